@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zelq {
+
+// The system's two 8-bit encodings: the "ANSI" one for text files and the "OEM" one for
+// the command interpreter. On Linux both are the locale's encoding; tests set named ones
+// (windows-1251, IBM866) to check the conversions.
+class CodePage {
+public:
+    static void SetAnsi(const QByteArray &encodingName);
+    static void SetOem(const QByteArray &encodingName);
+    static void ResetToSystem();
+
+    static QString FromAnsi(QByteArrayView bytes);
+    // Unmappable characters become the encoding's replacement; `lossless` tells whether any did.
+    static QByteArray ToAnsi(QStringView text, bool *lossless = nullptr);
+    // Empty when the text can't be represented in the OEM encoding.
+    static QByteArray ToOem(QStringView text);
+};
+
+} // namespace zelq

@@ -1,0 +1,92 @@
+#include "interface_texts.h"
+
+#include <iterator>
+
+namespace zelq {
+
+namespace {
+
+// One row per text, one column per language; a further language is one more column.
+struct TextRow {
+    TextId id;
+    const char16_t *russian;
+    const char16_t *english;
+};
+
+// \r in the comparison warning starts its second line; \n in "Load contents" wraps the button.
+constexpr TextRow kTexts[] = {
+    {TextId::Unpacking, u"Извлечение", u"Unpacking"},
+    {TextId::Of, u"из", u"of"},
+    {TextId::BuildingTree, u"Построение дерева контента. Пожалуйста, подождите...",
+     u"Building tree of contents. Please wait..."},
+    {TextId::PathError,
+     u"Ошибка! Убедитесь, что полный путь к директориям содержит только латинские символы.",
+     u"Error! Make sure that only Latin symbols and no gaps are used in the full path to the folders."},
+    {TextId::SearchDone, u"Поиск завершен. Начните с начала или измените критерий поиска.",
+     u"End of find in tree of contents."},
+    {TextId::NoNewFiles, u"Новых или изменившихся файлов не обнаружено!", u"New files are not found!"},
+    {TextId::CompareFiles, u"Сравнение файлов", u"Compare files"},
+    {TextId::AddPathCaption, u"Вручную добавить файл или директорию", u"Manual add user's file or path"},
+    {TextId::AddPathPrompt, u"Пример: res\\*.xml", u"Example: res\\*.xml"},
+
+    {TextId::MainGetContents, u"Загрузить\nконтент", u"Load\ncontent"},
+    {TextId::MainAddToListHint, u"Добавить в список задач распаковщика", u"Add selected elemet(-s) to unpack list"},
+    {TextId::MainUnpack, u"Извлечь", u"Unpack"},
+    {TextId::MainUnpackHint, u"ПКМ для выбора дополнительных опций", u"RMB to view additional unpack options"},
+    {TextId::MainCancel, u"Отмена", u"Cancel"},
+    {TextId::MainSettings, u"Настройки", u"Settings"},
+    {TextId::MainSearchLabel, u"Поиск по дереву:", u"Search on tree:"},
+    {TextId::MainUnpackListLabel, u"Список контента для распаковки:", u"List of content to unpack:"},
+    {TextId::MainContentTreeLabel, u"Дерево запакованного контента:", u"Tree of packed content:"},
+    {TextId::MainCompareMenuItem, u"Извлечь и сравнить с альтернативной папкой новых файлов",
+     u"Unpack and compare with alternative folder"},
+
+    {TextId::SettingsLang, u"Язык:", u"Language:"},
+    {TextId::SettingsPackPath, u"Папка запакованного контента:", u"Packages directory:"},
+    {TextId::SettingsUnpackPath, u"Папка для распакованного контента:", u"Output directory:"},
+    {TextId::SettingsCompareFolder, u"Альтернативная папка новых файлов для сравнения:",
+     u"Alternative new files directory for compare:"},
+    {TextId::SettingsUserPath, u"Пользовательские папки:", u"Use custom path:"},
+    {TextId::SettingsSaveChoice, u"Запомнить мой выбор контента для распаковки", u"Remember my choice of content"},
+    {TextId::SettingsCheckCRC, u"Сохранять только новые и измененные файлы",
+     u"Compare files and copy new files only in output path"},
+    {TextId::SettingsCheckCRCHint,
+     u"Для работы опции не удаляйте и не очищайте папку с предыдущим распакованным контеном\r"
+     u"и обязательно используйте её же в качестве пути для планируемой распаковки!",
+     u"Do NOT delete or clean directory with the previous unpacked content\r"
+     u"and be sure to use it as the output path for new content!"},
+    {TextId::SettingsBackupFiles, u"Сохранять копии изменных файлов (.bak)", u"Save copy of old files (.bak)"},
+    {TextId::SettingsAutoTree, u"Загрузить дерево контента при старте программы",
+     u"Build tree of content with start application"},
+    {TextId::SettingsAutoUnpack, u"Начать распаковку при старте программы", u"Unpack content with start application"},
+    {TextId::SettingsOpenFolder, u"По завершении открыть папку распакованного контента",
+     u"Open output folder after unpacking"},
+
+    {TextId::DetailsCaption, u"Список новых и измененных файлов", u"List of new files"},
+};
+
+} // namespace
+
+QString InterfaceText(TextId id, int languageIndex)
+{
+    for (const TextRow &row : kTexts) {
+        if (row.id == id)
+            return QString::fromUtf16(languageIndex == 0 ? row.russian : row.english);
+    }
+    return {};
+}
+
+void ApplyProgramTexts(int languageIndex)
+{
+    sUnpacking = InterfaceText(TextId::Unpacking, languageIndex);
+    sOf = InterfaceText(TextId::Of, languageIndex);
+    sBuildingTree = InterfaceText(TextId::BuildingTree, languageIndex);
+    sPathError = InterfaceText(TextId::PathError, languageIndex);
+    sSearchDone = InterfaceText(TextId::SearchDone, languageIndex);
+    sNoNewFiles = InterfaceText(TextId::NoNewFiles, languageIndex);
+    sCompareFiles = InterfaceText(TextId::CompareFiles, languageIndex);
+    sAddPathCaption = InterfaceText(TextId::AddPathCaption, languageIndex);
+    sAddPathPrompt = InterfaceText(TextId::AddPathPrompt, languageIndex);
+}
+
+} // namespace zelq

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+
+#include "program_paths.h"
+#include "system_services.h"
+#include "ui_brx_main.h"
+
+class QAction;
+class QListWidget;
+class QMenu;
+
+namespace zelq {
+
+class TF_Details;
+class TF_Settings;
+
+// The main window: start-up, busy mode, shortcuts, and the jobs its buttons start.
+class TF_Main : public QWidget {
+    Q_OBJECT
+public:
+    // `executablePath` is the program's full path; every file of the program lies beside it.
+    explicit TF_Main(const QString &executablePath, QWidget *parent = nullptr);
+    ~TF_Main() override;
+
+    // The start-up sequence. Returns false when the program must end (no unpacker).
+    bool FormCreate();
+
+    void SetBusy(QObject *sender, bool enable);
+    void UpdateUnpackButton(QListWidget *list);
+    void Localization();
+
+    void Btn_GetContentsClick(QObject *sender);
+    void Btn_UnpackClick(QObject *sender);
+    void Btn_SettingsClick();
+    void Btn_CancelClick();
+    void VTClick();
+
+    // Starts a program and waits for it; shows the system's text when it can't be started.
+    void MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show);
+
+    const ProgramPaths &Paths() const { return paths_; }
+
+    Ui::TF_Main *ui;
+    TF_Settings *F_Settings = nullptr;
+    TF_Details *F_Details = nullptr;
+    QMenu *PopupMenu1;
+    QAction *MenuItem0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormKeyDown(const QKeyEvent &event);
+    void FormMouseDown();
+    void FormDestroy();
+    void ChooseDirectories();
+    bool IsKeyPreviewTarget(QObject *watched) const;
+    bool IsDragSurface(QObject *watched) const;
+
+    QString executablePath_;
+    ProgramPaths paths_;
+};
+
+} // namespace zelq
