@@ -1,0 +1,91 @@
+#include "collation.h"
+
+#include <QLocale>
+
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace zelq {
+
+namespace {
+
+struct CollatorCloser {
+    void operator()(UCollator *collator) const { ucol_close(collator); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
+
+QByteArray SystemLocaleName()
+{
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        return {};
+    return system.name().toLatin1();
+}
+
+CollatorPtr OpenCollator(const QByteArray &localeName)
+{
+    // The empty name is ICU's root collation: the language-neutral order.
+    const bool neutral = localeName.isEmpty() || localeName == "C" || localeName == "POSIX";
+    UErrorCode status = U_ZERO_ERROR;
+    CollatorPtr collator(ucol_open(neutral ? "" : localeName.constData(), &status));
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator.reset(ucol_open("", &status));
+    }
+    // Secondary strength: letters and accents count, letter case does not.
+    ucol_setStrength(collator.get(), UCOL_SECONDARY);
+    return collator;
+}
+
+CollatorPtr &Current()
+{
+    static CollatorPtr collator = OpenCollator(SystemLocaleName());
+    return collator;
+}
+
+const UChar *Units(QStringView text) { return reinterpret_cast<const UChar *>(text.utf16()); }
+
+} // namespace
+
+int Collation::Compare(QStringView a, QStringView b)
+{
+    return ucol_strcoll(Current().get(), Units(a), int32_t(a.size()), Units(b), int32_t(b.size()));
+}
+
+QByteArray Collation::SortKey(QStringView text)
+{
+    QByteArray key(int(text.size()) * 2 + 16, Qt::Uninitialized);
+    int32_t length = ucol_getSortKey(Current().get(), Units(text), int32_t(text.size()),
+                                     reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
+    if (length > key.size()) {
+        key.resize(length);
+        length = ucol_getSortKey(Current().get(), Units(text), int32_t(text.size()),
+                                 reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
+    }
+    key.resize(length);
+    return key;
+}
+
+void Collation::Sort(QStringList &lines)
+{
+    std::vector<QByteArray> keys;
+    keys.reserve(lines.size());
+    for (const QString &line : lines)
+        keys.push_back(SortKey(line));
+    std::vector<qsizetype> order(lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    QStringList sorted;
+    sorted.reserve(lines.size());
+    for (qsizetype index : order)
+        sorted.append(std::move(lines[index]));
+    lines = std::move(sorted);
+}
+
+void Collation::SetLocale(const QByteArray &localeName) { Current() = OpenCollator(localeName); }
+
+} // namespace zelq
