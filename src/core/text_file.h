@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelq {
+
+// How a text file the program reads was encoded.
+enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+struct DecodedText {
+    QString text;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Decodes by the byte-order mark (UTF-8, UTF-16 either order; the mark is skipped), else in
+// the system's ANSI code page. A NUL character ends the text.
+DecodedText DecodeText(QByteArrayView bytes);
+
+// Cuts text into lines at CR LF, LF or CR. A line break at the very end adds no empty line;
+// empty lines inside the text are kept.
+QStringList SplitLines(QStringView text);
+
+struct TextLines {
+    QStringList lines;
+    TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Reads a whole text file into lines by the rules above; the system's error text on failure.
+struct TextFileResult {
+    std::optional<TextLines> value;
+    QString error;
+};
+TextFileResult ReadTextLines(const QString &path);
+
+// The bytes of `lines` in `encoding`, each line ended by CR LF, with the encoding's mark.
+// For Ansi, `lossless` tells whether every character could be represented.
+QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, bool *lossless = nullptr);
+
+} // namespace zelq
