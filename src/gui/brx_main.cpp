@@ -8,7 +8,15 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <QClipboard>
+#include <QFile>
+
+#include "atomic_file.h"
 #include "brx_detail.h"
+#include "list_box_tools.h"
+#include "listing_script.h"
+#include "path_check.h"
+#include "unpack_filters.h"
 #include "brx_settings.h"
 #include "interface_texts.h"
 #include "process_runner.h"
@@ -35,6 +43,11 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
             [this](const QPoint &at) { PopupMenu1->popup(ui->Btn_Unpack->mapToGlobal(at)); });
     connect(ui->Btn_Settings, &QPushButton::clicked, this, &TF_Main::Btn_SettingsClick);
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &TF_Main::Btn_CancelClick);
+    connect(ui->Btn_AddUserPath, &QPushButton::clicked, this, &TF_Main::Btn_AddUserPathClick);
+    connect(MenuItem0, &QAction::triggered, this, &TF_Main::MenuItem0Click);
+    connect(ui->LB_Unpack, &UnpackListBox::KeyDown, this, &TF_Main::LB_UnpackKeyDown);
+    connect(ui->LB_Unpack, &UnpackListBox::DoubleClicked, this, &TF_Main::LB_UnpackDblClick);
+    ui->LB_Unpack->SetDragSource(ui->VT);
 
     qApp->installEventFilter(this);
 }
@@ -54,6 +67,7 @@ bool TF_Main::FormCreate()
     connect(F_Settings, &TF_Settings::CompareOptionChanged, MenuItem0, &QAction::setEnabled);
 
     paths_ = ProgramPaths::ForExecutable(executablePath_);
+    rememberedList_ = RememberedList(paths_.UnpackListFile);
     F_Settings->GetSettings(paths_);
     MenuItem0->setEnabled(F_Settings->ui->Chb_CheckCRC->isChecked());
     F_Settings->CB_LangChange();
@@ -73,6 +87,7 @@ bool TF_Main::FormCreate()
     ChooseDirectories();
     if (F_Settings->ui->Chb_AutoTree->isChecked())
         Btn_GetContentsClick(this);
+    RestoreUnpackList();
     UpdateUnpackButton(ui->LB_Unpack);
     Starting = false;
     return true;
@@ -113,7 +128,7 @@ void TF_Main::SetBusy(QObject *sender, bool enable)
     ui->PBar1->setValue(0);
 }
 
-void TF_Main::UpdateUnpackButton(QListWidget *list) { ui->Btn_Unpack->setEnabled(list->count() > 0); }
+void TF_Main::UpdateUnpackButton(const QListView *list) { ui->Btn_Unpack->setEnabled(list->model()->rowCount() > 0); }
 
 void TF_Main::VTClick()
 {
@@ -124,9 +139,182 @@ void TF_Main::VTClick()
 
 void TF_Main::Localization() { ApplyProgramTexts(F_Settings->ui->CB_Lang->currentIndex()); }
 
-void TF_Main::Btn_GetContentsClick(QObject *) {}
+bool TF_Main::UnpackPathsAreUsable()
+{
+    if (HasBadPathChars(PackDir) || HasBadPathChars(UnpackDir)) {
+        Prompts().ShowMessage(this, sPathError);
+        return false;
+    }
+    if (const QString error = NotADirectoryError(PackDir); !error.isEmpty()) {
+        Prompts().ShowMessage(this, error + u' ' + PackDir);
+        return false;
+    }
+    return true;
+}
 
-void TF_Main::Btn_UnpackClick(QObject *) {}
+void TF_Main::Btn_GetContentsClick(QObject *sender)
+{
+    if (!UnpackPathsAreUsable())
+        return;
+    SetBusy(sender, false);
+    if (!WriteListingScript()) {
+        SetBusy(sender, true);
+        return;
+    }
+    MyShellEx(ListingScript::Interpreter(), ListingScript::InterpreterArguments(paths_.ListingScript), ShowState::Hidden);
+    if (QuitRequested)
+        return;
+    if (const QString missing = MissingPathError(paths_.ContentsFile); !missing.isEmpty()) {
+        Prompts().ShowMessage(this, missing + u' ' + paths_.ContentsFile);
+        SetBusy(sender, true);
+        return;
+    }
+    LoadContent(this);
+}
+
+bool TF_Main::WriteListingScript()
+{
+    const QByteArray script = ListingScript::Text(paths_.UnpackerExe, PackDir, paths_.ContentsFile);
+    const QString error = WriteFileAtomically(paths_.ListingScript, script);
+    if (error.isEmpty())
+        return true;
+    Prompts().ShowMessage(this, error);
+    QFile::remove(paths_.ListingScript);
+    return false;
+}
+
+void TF_Main::LoadContent(QObject *sender)
+{
+    CancelRequested = false;
+    SetBusy(sender, false);
+    TextFileResult listing = ReadTextLines(paths_.ContentsFile);
+    if (!listing.value) {
+        Prompts().ShowMessage(this, listing.error);
+        SetBusy(sender, true);
+        return;
+    }
+    QFile::remove(paths_.ContentsFile);
+    const QStringList &lines = listing.value->lines;
+    if (!lines.isEmpty() && lines.constFirst().contains(QStringLiteral("[ERROR]")))
+        Prompts().ShowMessage(this, lines.constFirst());
+    SetBusy(sender, true);
+}
+
+void TF_Main::MenuItem0Click()
+{
+    CompareMode = true;
+    Btn_UnpackClick(this);
+}
+
+void TF_Main::Btn_UnpackClick(QObject *sender)
+{
+    if (ui->LB_Unpack->Entries().rowCount() == 0)
+        return;
+    if (F_Settings->ui->Chb_SaveChoice->isChecked())
+        SaveUnpackList();
+    if (!UnpackPathsAreUsable()) {
+        // A stopped job must not turn the next one into a comparison with the other folder.
+        CompareMode = false;
+        return;
+    }
+    const bool compareAfter = F_Settings->ui->Chb_CheckCRC->isChecked();
+    const QString outputDir = compareAfter && !CompareMode ? UnpackDir + kPathSeparator + QStringLiteral("tmp") : UnpackDir;
+    CancelRequested = false;
+    SetBusy(sender, false);
+    RunUnpacker(ReduceToFilters(ui->LB_Unpack->Entries().Entries()), outputDir);
+    if (QuitRequested)
+        return;
+    FinishUnpack(sender);
+}
+
+void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
+{
+    const int count = int(filters.size());
+    ui->PBar1->setMaximum(count);
+    ui->Lbl_Progress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < count; ++i) {
+        ui->PBar1->setValue(i);
+        ui->Lbl_Progress->setText(sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count)
+                                  + filters[i]);
+        MyShellEx(paths_.UnpackerExe, ExtractionArguments(PackDir, outputDir, filters[i]), ShowState::Hidden);
+        if (QuitRequested || CancelRequested)
+            break;
+    }
+    ui->PBar1->setValue(ui->PBar1->maximum());
+}
+
+void TF_Main::FinishUnpack(QObject *sender)
+{
+    if (F_Settings->ui->Chb_CheckCRC->isChecked()) {
+        ui->Btn_Cancel->setEnabled(false);
+        CompareMode = false;
+    }
+    ui->PBar1->setValue(0);
+    ui->Btn_Cancel->setEnabled(true);
+    CancelRequested = false;
+    SetBusy(sender, true);
+    if (F_Settings->ui->Chb_OpenFolder->isChecked())
+        Services().OpenFolder(UnpackDir);
+}
+
+void TF_Main::ReplaceListEntries(QStringList entries)
+{
+    ui->LB_Unpack->Entries().SetEntries(std::move(entries));
+    rememberedList_.ForgetEncoding();
+}
+
+void TF_Main::Btn_AddUserPathClick()
+{
+    const QString typed = Prompts().AskText(this, sAddPathCaption, sAddPathPrompt, QString());
+    if (!typed.isEmpty())
+        ui->LB_Unpack->Entries().Append(typed);
+    UpdateUnpackButton(ui->LB_Unpack);
+}
+
+void TF_Main::LB_UnpackKeyDown(const QKeyEvent &event)
+{
+    const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+    UnpackListBox *list = ui->LB_Unpack;
+    if (event.key() == Qt::Key_Delete) {
+        QList<int> rows;
+        for (const QModelIndex &index : list->selectionModel()->selectedRows())
+            rows.append(index.row());
+        list->Entries().RemoveRows(std::move(rows));
+        MyHScroll(list);
+        UpdateUnpackButton(list);
+    } else if (ctrl && event.key() == Qt::Key_A) {
+        list->selectAll();
+    } else if (ctrl && event.key() == Qt::Key_C && list->selectionModel()->hasSelection()) {
+        CopySelectionToClipboard(list);
+    } else if (ctrl && event.key() == Qt::Key_V) {
+        PasteClipboardToList();
+        UpdateUnpackButton(list);
+    }
+}
+
+void TF_Main::PasteClipboardToList()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    ReplaceListEntries(MergeSorted(ui->LB_Unpack->Entries().Entries(), SplitPastedText(text)));
+}
+
+void TF_Main::LB_UnpackDblClick() { Services().OpenFolder(UnpackDir); }
+
+void TF_Main::SaveUnpackList() { rememberedList_.Save(ui->LB_Unpack->Entries().Entries()); }
+
+void TF_Main::RestoreUnpackList()
+{
+    if (!F_Settings->ui->Chb_SaveChoice->isChecked())
+        return;
+    std::optional<QStringList> entries = rememberedList_.Restore();
+    if (!entries)
+        return;
+    ui->LB_Unpack->Entries().SetEntries(std::move(*entries));
+    if (F_Settings->ui->Chb_AutoUnpack->isChecked())
+        Btn_UnpackClick(this);
+}
 
 void TF_Main::Btn_SettingsClick()
 {
@@ -211,7 +399,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
 
 void TF_Main::FormDestroy()
 {
-    ui->LB_Unpack->clear();
+    ui->LB_Unpack->Entries().Clear();
     ui->VT->setModel(nullptr);
 }
 

@@ -3,11 +3,12 @@
 #include <QWidget>
 
 #include "program_paths.h"
+#include "unpack_list.h"
 #include "system_services.h"
 #include "ui_brx_main.h"
 
 class QAction;
-class QListWidget;
+class QListView;
 class QMenu;
 
 namespace zelq {
@@ -27,11 +28,22 @@ public:
     bool FormCreate();
 
     void SetBusy(QObject *sender, bool enable);
-    void UpdateUnpackButton(QListWidget *list);
+    void UpdateUnpackButton(const QListView *list);
     void Localization();
 
     void Btn_GetContentsClick(QObject *sender);
+    bool WriteListingScript();
+    void LoadContent(QObject *sender);
     void Btn_UnpackClick(QObject *sender);
+    void MenuItem0Click();
+
+    // The unpack list.
+    void Btn_AddUserPathClick();
+    void LB_UnpackKeyDown(const QKeyEvent &event);
+    void PasteClipboardToList();
+    void LB_UnpackDblClick();
+    void SaveUnpackList();
+    void RestoreUnpackList();
     void Btn_SettingsClick();
     void Btn_CancelClick();
     void VTClick();
@@ -57,11 +69,16 @@ private:
     void FormMouseDown();
     void FormDestroy();
     void ChooseDirectories();
+    void RunUnpacker(const QStringList &filters, const QString &outputDir);
+    void FinishUnpack(QObject *sender);
+    bool UnpackPathsAreUsable();
+    void ReplaceListEntries(QStringList entries);
     bool IsKeyPreviewTarget(QObject *watched) const;
     bool IsDragSurface(QObject *watched) const;
 
     QString executablePath_;
     ProgramPaths paths_;
+    RememberedList rememberedList_{QString()};
 };
 
 } // namespace zelq

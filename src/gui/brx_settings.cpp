@@ -10,6 +10,7 @@ TF_Settings::TF_Settings(QWidget *owner)
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowCloseButtonHint);
     connect(ui->CB_Lang, &QComboBox::activated, this, &TF_Settings::CB_LangChange);
+    connect(ui->Chb_CheckCRC, &QCheckBox::toggled, this, &TF_Settings::CompareOptionChanged);
 }
 
 TF_Settings::~TF_Settings() { delete ui; }

@@ -1,14 +1,41 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
+
+#include "unpack_list_model.h"
 
 namespace zelq {
 
-// The unpack list LB_Unpack.
-class UnpackListBox : public QListWidget {
+// The unpack list LB_Unpack: entries drawn one per 16-pixel row from the row's corner, folder
+// entries bold; a hint with the whole text of an entry too wide for the box; drops accepted
+// only from the content tree.
+class UnpackListBox : public QListView {
     Q_OBJECT
 public:
     explicit UnpackListBox(QWidget *parent = nullptr);
+
+    UnpackListModel &Entries() { return model_; }
+    // The only widget whose drags the list accepts.
+    void SetDragSource(const QWidget *source) { dragSource_ = source; }
+
+Q_SIGNALS:
+    void KeyDown(const QKeyEvent &event);
+    void DroppedFromSource();
+    void DoubleClicked();
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool AcceptsDrag(const QDropEvent &event) const;
+
+    UnpackListModel model_;
+    const QWidget *dragSource_ = nullptr;
 };
 
 } // namespace zelq

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+
+class QListView;
+
+namespace zelq {
+
+// Helpers shared by the unpack list and the new files list.
+
+// The selected entries in list order.
+QStringList SelectedEntries(const QListView *list);
+
+// Puts the selected entries on the clipboard, each followed by one CR; nothing happens when
+// no entry is selected.
+void CopySelectionToClipboard(const QListView *list);
+
+// Lowers the program-wide MaxItemWidth to the widest remaining entry and sets the list's
+// horizontal scroll range from it. Window events are handled while it measures a long list;
+// entries removed meanwhile are not read.
+void MyHScroll(QListView *list);
+
+// Makes the list scroll horizontally over `pixels` of content width.
+void SetHorizontalExtent(QListView *list, int pixels);
+
+// The width of an entry's text in the list's font.
+int EntryWidth(const QListView *list, const QString &entry);
+
+} // namespace zelq

@@ -1,0 +1,442 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "brx_main.h"
+#include "brx_settings.h"
+#include "interface_texts.h"
+#include "program_folder.h"
+#include "program_state.h"
+#include "test_doubles.h"
+
+using namespace zelq;
+using namespace zelq::test;
+
+namespace {
+
+// What a shortcut set off, as seen from outside.
+enum class Effect { Nothing, Listing, Unpack, Close, Cancel };
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<RecordingPrompts> prompts;
+    std::unique_ptr<RecordingServices> services;
+    std::unique_ptr<TF_Main> window;
+
+    TF_Main &Start()
+    {
+        window = std::make_unique<TF_Main>(folder->Executable());
+        if (!window->FormCreate())
+            qFatal("start-up failed");
+        return *window;
+    }
+
+    void SetEntries(const QStringList &entries) { window->ui->LB_Unpack->Entries().SetEntries(entries); }
+    QStringList Entries() const { return window->ui->LB_Unpack->Entries().Entries(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        ResetProgramState();
+        folder = std::make_unique<ProgramFolder>();
+        prompts = std::make_unique<RecordingPrompts>();
+        services = std::make_unique<RecordingServices>();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        services.reset();
+        prompts.reset();
+        folder.reset();
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<QByteArray>("executable");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("version data") << ProgramFolder::VersionBlock("0409 04E4")
+                                      << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
+        QTest::newRow("table name in other letter case") << ProgramFolder::VersionBlock("0409 04e4")
+                                                         << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
+        QTest::newRow("second translation matches") << ProgramFolder::VersionBlock("0419 04E3;0409 04E4")
+                                                    << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
+        QTest::newRow("no matching string table") << ProgramFolder::VersionBlock("0419 04E3")
+                                                  << u"ZELQ UNPACKER GUI v. by Morvane"_qs;
+        QTest::newRow("no version data") << QByteArray("plain bytes") << u"ZELQ UNPACKER GUI v. by Morvane"_qs;
+    }
+
+    void caption()
+    {
+        QFETCH(QByteArray, executable);
+        QFETCH(QString, caption);
+        ProgramFolder::WriteFile(folder->Executable(), executable);
+        QCOMPARE(Start().windowTitle(), caption);
+    }
+
+    void windowLook()
+    {
+        TF_Main &main = Start();
+        QVERIFY(main.isVisible());
+        QCOMPARE(main.size(), QSize(674, 343));
+        QCOMPARE(main.minimumSize(), main.maximumSize());
+        QVERIFY(!main.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QCOMPARE(main.palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(QFontInfo(main.font()).pixelSize(), 11);
+        QVERIFY(main.ui->Btn_Unpack->font().bold());
+        QVERIFY(!main.ui->Panel_Progress->isVisible());
+        QVERIFY(!main.ui->Btn_AddToList->isEnabled());
+        QVERIFY(!main.ui->LEdit_Search->isEnabled());
+        QVERIFY(!main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(!Starting);
+    }
+
+    void missingUnpackerEndsTheProgram()
+    {
+        QFile::remove(folder->File(u"zelqunpack"_qs));
+        window = std::make_unique<TF_Main>(folder->Executable());
+        QVERIFY(!window->FormCreate());
+        QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + folder->File(u"zelqunpack"_qs)});
+        QVERIFY(services->runs.isEmpty());
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("buttonEnabled");
+        QTest::addColumn<int>("effect");
+        QTest::newRow("idle Ctrl+S") << false << int(Qt::Key_S) << true << int(Effect::Listing);
+        QTest::newRow("idle Ctrl+S, button disabled") << false << int(Qt::Key_S) << false << int(Effect::Nothing);
+        QTest::newRow("idle Ctrl+U") << false << int(Qt::Key_U) << true << int(Effect::Unpack);
+        QTest::newRow("idle Ctrl+U, button disabled") << false << int(Qt::Key_U) << false << int(Effect::Nothing);
+        QTest::newRow("idle Ctrl+X") << false << int(Qt::Key_X) << true << int(Effect::Close);
+        QTest::newRow("idle Ctrl+C") << false << int(Qt::Key_C) << true << int(Effect::Nothing);
+        QTest::newRow("busy Ctrl+C") << true << int(Qt::Key_C) << true << int(Effect::Cancel);
+        QTest::newRow("busy Ctrl+C, cancel disabled") << true << int(Qt::Key_C) << false << int(Effect::Nothing);
+        QTest::newRow("busy Ctrl+S") << true << int(Qt::Key_S) << true << int(Effect::Nothing);
+        QTest::newRow("busy Ctrl+U") << true << int(Qt::Key_U) << true << int(Effect::Nothing);
+        QTest::newRow("busy Ctrl+X") << true << int(Qt::Key_X) << true << int(Effect::Nothing);
+    }
+
+    void shortcuts()
+    {
+        QFETCH(bool, busy);
+        QFETCH(int, key);
+        QFETCH(bool, buttonEnabled);
+        QFETCH(int, effect);
+        TF_Main &main = Start();
+        SetEntries({u"res\\*.*"_qs});
+        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        if (busy)
+            main.SetBusy(&main, false);
+        QPushButton *button = key == Qt::Key_S ? main.ui->Btn_GetContents
+                              : key == Qt::Key_U ? main.ui->Btn_Unpack
+                                                 : main.ui->Btn_Cancel;
+        if (key != Qt::Key_X)
+            button->setEnabled(buttonEnabled);
+        main.activateWindow();
+        main.ui->LB_Unpack->setFocus();
+
+        QTest::keyClick(main.ui->LB_Unpack, Qt::Key(key), Qt::ControlModifier);
+
+        const bool listed = !services->runs.isEmpty() && services->runs[0].program == u"/bin/sh"_qs;
+        const bool unpacked = !services->runs.isEmpty() && services->runs[0].program == main.Paths().UnpackerExe;
+        QCOMPARE(listed, effect == int(Effect::Listing));
+        QCOMPARE(unpacked, effect == int(Effect::Unpack));
+        QCOMPARE(!main.isVisible(), effect == int(Effect::Close));
+        QCOMPARE(CancelRequested, effect == int(Effect::Cancel));
+    }
+
+    void busyMode_data()
+    {
+        QTest::addColumn<bool>("fromUnpackButton");
+        QTest::newRow("listing") << false;
+        QTest::newRow("unpacking") << true;
+    }
+
+    void busyMode()
+    {
+        QFETCH(bool, fromUnpackButton);
+        TF_Main &main = Start();
+        QObject *sender = fromUnpackButton ? static_cast<QObject *>(main.ui->Btn_Unpack) : &main;
+        main.SetBusy(sender, false);
+        QVERIFY(Busy);
+        for (QWidget *control : {static_cast<QWidget *>(main.ui->VT), static_cast<QWidget *>(main.ui->LB_Unpack),
+                                 static_cast<QWidget *>(main.ui->Btn_GetContents), static_cast<QWidget *>(main.ui->Btn_Unpack),
+                                 static_cast<QWidget *>(main.ui->Btn_Settings), static_cast<QWidget *>(main.ui->Btn_AddUserPath),
+                                 static_cast<QWidget *>(main.ui->L_ContentTree), static_cast<QWidget *>(main.ui->LEdit_Search)})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        QVERIFY(main.ui->Panel_Progress->isVisible());
+        QVERIFY(main.ui->Btn_Cancel->isEnabled());
+        QCOMPARE(main.ui->Lbl_Progress->text(), fromUnpackButton ? sUnpacking : sBuildingTree);
+        QCOMPARE(main.ui->Lbl_Progress->alignment().testFlag(Qt::AlignLeft), fromUnpackButton);
+
+        SetEntries({u"a"_qs});
+        main.SetBusy(sender, true);
+        QVERIFY(!Busy);
+        QVERIFY(!main.ui->Panel_Progress->isVisible());
+        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(main.ui->Btn_GetContents->isEnabled());
+        QVERIFY2(!main.ui->Btn_AddToList->isEnabled(), "no tree selection");
+        QVERIFY(!main.ui->LEdit_Search->isEnabled());
+    }
+
+    void cancelButtonOnlySetsTheFlag()
+    {
+        TF_Main &main = Start();
+        main.SetBusy(&main, false);
+        QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+        QVERIFY(CancelRequested);
+        QVERIFY(Busy);
+    }
+
+    void listingChecksPathsFirst_data()
+    {
+        QTest::addColumn<QString>("packDir");
+        QTest::addColumn<QString>("unpackDir");
+        QTest::addColumn<bool>("pathError");
+        QTest::newRow("cyrillic packages directory") << u"/tmp/Игры"_qs << u"/tmp/out"_qs << true;
+        QTest::newRow("cyrillic output directory") << QString() << u"/tmp/вывод"_qs << true;
+        QTest::newRow("missing packages directory") << u"/nonexistent/zelq"_qs << u"/tmp/out"_qs << false;
+        QTest::newRow("empty packages directory") << u""_qs << u"/tmp/out"_qs << false;
+    }
+
+    void listingChecksPathsFirst()
+    {
+        QFETCH(QString, packDir);
+        QFETCH(QString, unpackDir);
+        QFETCH(bool, pathError);
+        TF_Main &main = Start();
+        PackDir = packDir.isNull() ? folder->File(u"res_packages"_qs) : packDir;
+        UnpackDir = unpackDir;
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QCOMPARE(prompts->messages.size(), 1);
+        QCOMPARE(prompts->messages[0], pathError ? sPathError : u"No such file or directory "_qs + PackDir);
+        QVERIFY(services->runs.isEmpty());
+        QVERIFY(!Busy);
+        QVERIFY(!QFile::exists(main.Paths().ListingScript));
+    }
+
+    void listingRunsTheScriptHidden()
+    {
+        TF_Main &main = Start();
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            [&] { QVERIFY(Busy); }();
+            return std::nullopt;
+        };
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QCOMPARE(services->runs.size(), 1);
+        QCOMPARE(services->runs[0].program, u"/bin/sh"_qs);
+        QCOMPARE(services->runs[0].arguments, QStringList{main.Paths().ListingScript});
+        QCOMPARE(services->runs[0].show, ShowState::Hidden);
+        QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l '" + PackDir.toUtf8() + "' > "));
+        // The stand-in wrote no listing file.
+        QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + main.Paths().ContentsFile});
+        QVERIFY(!Busy);
+    }
+
+    void scriptThatCannotStartIsReported()
+    {
+        TF_Main &main = Start();
+        services->onRun = [](const RecordingServices::Run &) -> std::optional<QString> { return u"cannot start"_qs; };
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QCOMPARE(prompts->messages.size(), 2);
+        QCOMPARE(prompts->messages[0], u"cannot start"_qs);
+        QVERIFY(!Busy);
+    }
+
+    void errorListingIsShownAndDeleted()
+    {
+        TF_Main &main = Start();
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            ProgramFolder::WriteFile(main.Paths().ContentsFile, "\xEF\xBB\xBF[ERROR] no packages in /x\r\nmore\r\n");
+            return std::nullopt;
+        };
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QCOMPARE(prompts->messages, QStringList{u"[ERROR] no packages in /x"_qs});
+        QVERIFY(!QFile::exists(main.Paths().ContentsFile));
+        QVERIFY(!Busy);
+    }
+
+    void unpackRunsOneExtractionPerFilter()
+    {
+        TF_Main &main = Start();
+        ApplyProgramTexts(1);
+        QStringList labels;
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            labels.append(main.ui->Lbl_Progress->text());
+            return std::nullopt;
+        };
+        SetEntries({u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\scripts\\a.xml"_qs, u"res\\my folder\\*.*"_qs});
+        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+
+        QCOMPARE(services->runs.size(), 3);
+        const QString out = UnpackDir;
+        QCOMPARE(services->runs[0].arguments, (QStringList{u"-x"_qs, PackDir, u"-o"_qs, out, u"-I"_qs, u"gui/*.*"_qs}));
+        QCOMPARE(services->runs[2].arguments.last(), u"my folder/*.*"_qs);
+        QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
+        QCOMPARE(services->runs[0].show, ShowState::Hidden);
+        QCOMPARE(labels, (QStringList{u"Unpacking (1 of 3): gui\\*.*"_qs, u"Unpacking (2 of 3): scripts\\a.xml"_qs,
+                                      u"Unpacking (3 of 3): my folder\\*.*"_qs}));
+        QVERIFY(!Busy);
+        QVERIFY(services->openedFolders.isEmpty());
+    }
+
+    void cancelDuringTheSecondRun()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_OpenFolder"_qs);
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            if (services->runs.size() == 2)
+                QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+            return std::nullopt;
+        };
+        SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs, u"res\\d"_qs, u"res\\e"_qs});
+        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(services->runs.size(), 2);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!Busy);
+        QCOMPARE(services->openedFolders, QStringList{UnpackDir});
+    }
+
+    void outputFolder_data()
+    {
+        QTest::addColumn<bool>("checkCRC");
+        QTest::addColumn<bool>("fromPopup");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("plain") << false << false << QString();
+        QTest::newRow("with comparison") << true << false << u"/tmp"_qs;
+        QTest::newRow("compare with the other folder") << true << true << QString();
+    }
+
+    void outputFolder()
+    {
+        QFETCH(bool, checkCRC);
+        QFETCH(bool, fromPopup);
+        QFETCH(QString, suffix);
+        TF_Main &main = Start();
+        if (checkCRC)
+            F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        SetEntries({u"res\\*.*"_qs});
+        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        if (fromPopup)
+            main.MenuItem0->trigger();
+        else
+            QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(services->runs.size(), 1);
+        QCOMPARE(services->runs[0].arguments[3], UnpackDir + suffix);
+        QVERIFY(!CompareMode);
+    }
+
+    void listIsSavedBeforeThePathChecks()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_SaveChoice"_qs);
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        SetEntries({u"res\\b"_qs, u"res\\a"_qs});
+        PackDir = u"/tmp/Игры"_qs;
+        main.MenuItem0->trigger();
+        QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("res\\b\r\nres\\a\r\n"));
+        QCOMPARE(prompts->messages, QStringList{sPathError});
+        QVERIFY(services->runs.isEmpty());
+        QVERIFY2(!CompareMode, "a stopped job clears the comparison mode");
+    }
+
+    void typedEntryIsAppended()
+    {
+        TF_Main &main = Start();
+        prompts->textAnswers = {u"res\\*.xml"_qs};
+        QTest::mouseClick(main.ui->Btn_AddUserPath, Qt::LeftButton);
+        QCOMPARE(Entries(), QStringList{u"res\\*.xml"_qs});
+        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QCOMPARE(prompts->askedCaptions, QStringList{sAddPathCaption});
+
+        QTest::mouseClick(main.ui->Btn_AddUserPath, Qt::LeftButton);  // cancelled: the empty default
+        QCOMPARE(Entries(), QStringList{u"res\\*.xml"_qs});
+    }
+
+    void listKeys()
+    {
+        TF_Main &main = Start();
+        UnpackListBox *list = main.ui->LB_Unpack;
+        SetEntries({u"a"_qs, u"b"_qs, u"c"_qs});
+        main.UpdateUnpackButton(list);
+        list->setFocus();
+
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
+
+        QApplication::clipboard()->setText(u"untouched"_qs);
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"a\rc\r"_qs);
+
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(Entries(), QStringList{u"b"_qs});
+
+        QApplication::clipboard()->setText(u"z\r\nA\r\nb\r\n"_qs);
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Entries(), (QStringList{u"A"_qs, u"b"_qs, u"z"_qs}));
+
+        list->clearSelection();
+        QApplication::clipboard()->setText(u"untouched"_qs);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"untouched"_qs);
+
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QVERIFY(Entries().isEmpty());
+        QVERIFY(!main.ui->Btn_Unpack->isEnabled());
+    }
+
+    void pasteIntoAnEmptyListEnablesUnpack()
+    {
+        TF_Main &main = Start();
+        QApplication::clipboard()->setText(u"res\\gui\\*.*"_qs);
+        main.ui->LB_Unpack->setFocus();
+        QTest::keyClick(main.ui->LB_Unpack, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+    }
+
+    void folderEntriesAreBold()
+    {
+        TF_Main &main = Start();
+        SetEntries({u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"gui*.*x"_qs});
+        const QAbstractItemModel *model = main.ui->LB_Unpack->model();
+        QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!model->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(model->index(2, 0).data(Qt::FontRole).value<QFont>().bold());
+    }
+
+    void doubleClickOpensTheOutputFolder()
+    {
+        TF_Main &main = Start();
+        SetEntries({u"a"_qs});
+        QTest::mouseDClick(main.ui->LB_Unpack->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(services->openedFolders, QStringList{UnpackDir});
+    }
+
+private:
+    static void F_SettingsCheck(TF_Main &main, const QString &name)
+    {
+        main.F_Settings->findChild<QCheckBox *>(name)->setChecked(true);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
