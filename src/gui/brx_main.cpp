@@ -137,7 +137,28 @@ void TF_Main::VTClick()
     ui->LEdit_Search->setEnabled(ui->Btn_AddToList->isEnabled());
 }
 
-void TF_Main::Localization() { ApplyProgramTexts(F_Settings->ui->CB_Lang->currentIndex()); }
+void TF_Main::Localization()
+{
+    const int language = F_Settings->ui->CB_Lang->currentIndex();
+    const auto text = [language](TextId id) { return InterfaceText(id, language); };
+    ApplyProgramTexts(language);
+
+    ui->Btn_GetContents->setText(text(TextId::MainGetContents));
+    ui->Btn_AddToList->setToolTip(text(TextId::MainAddToListHint));
+    ui->Btn_Unpack->setText(text(TextId::MainUnpack));
+    ui->Btn_Unpack->setToolTip(text(TextId::MainUnpackHint));
+    ui->Btn_Cancel->setText(text(TextId::MainCancel));
+    ui->Btn_Settings->setText(text(TextId::MainSettings));
+    ui->L_Search->setText(text(TextId::MainSearchLabel));
+    ui->L_UnpackList->setText(text(TextId::MainUnpackListLabel));
+    ui->L_ContentTree->setText(text(TextId::MainContentTreeLabel));
+    MenuItem0->setText(text(TextId::MainCompareMenuItem));
+    ui->Btn_AddUserPath->setToolTip(sAddPathCaption);
+
+    F_Settings->Localize(language);
+    F_Settings->setWindowTitle(ui->Btn_Settings->text());
+    F_Details->setWindowTitle(text(TextId::DetailsCaption));
+}
 
 bool TF_Main::UnpackPathsAreUsable()
 {

@@ -21,6 +21,9 @@ public:
     // the file could not be written.
     bool SetSettings();
 
+    // Writes the texts of `language` into the window's controls.
+    void Localize(int language);
+
     // The language box's change handler; start-up calls it once directly.
     void CB_LangChange();
 
