@@ -1,24 +1,113 @@
 #include "brx_settings.h"
 
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "default_language.h"
+#include "folder_picker.h"
 #include "interface_texts.h"
+#include "ini_file.h"
+#include "program_state.h"
+#include "user_prompts.h"
 #include "window_look.h"
 
 namespace zelq {
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings");
+const QString kUserLangKey = QStringLiteral("UserLang");
+const QString kPackDirKey = QStringLiteral("PackDir");
+const QString kUnpackDirKey = QStringLiteral("UnpackDir");
+const QString kCompDirKey = QStringLiteral("CompDir");
+
+// An edit and the label above it are enabled together, as one control.
+void SetLabelledEditEnabled(QLabel *label, QLineEdit *edit, bool enabled)
+{
+    edit->setEnabled(enabled);
+    label->setEnabled(enabled);
+}
+
+void FollowText(QLineEdit *edit, QString &target)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [&target](const QString &text) { target = text; });
+}
+
+} // namespace
+
+QString CheckBoxKey(const QString &controlName)
+{
+    QString key = controlName;
+    const qsizetype prefix = key.indexOf(QStringLiteral("Chb_"), 0, Qt::CaseInsensitive);
+    if (prefix >= 0)
+        key.remove(prefix, 4);
+    return key;
+}
 
 TF_Settings::TF_Settings(QWidget *owner)
     : QWidget(owner), ui(new Ui::TF_Settings)
 {
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowCloseButtonHint);
+
     connect(ui->CB_Lang, &QComboBox::activated, this, &TF_Settings::CB_LangChange);
-    connect(ui->Chb_CheckCRC, &QCheckBox::toggled, this, &TF_Settings::CompareOptionChanged);
+    // A box's handler runs whenever its state changes, also when loading sets it.
+    connect(ui->Chb_UserPath, &QCheckBox::toggled, this, &TF_Settings::Chb_UserPathClick);
+    connect(ui->Chb_SaveChoice, &QCheckBox::toggled, this, &TF_Settings::Chb_SaveChoiceClick);
+    connect(ui->Chb_CheckCRC, &QCheckBox::toggled, this, &TF_Settings::Chb_CheckCRCClick);
+    FollowText(ui->LEdit_PackPath, PackDir);
+    FollowText(ui->LEdit_UnpackPath, UnpackDir);
+    FollowText(ui->LEdit_CompareFolder, CompDir);
+    connect(ui->Btn_SelPackDir, &QPushButton::clicked, this, [this] { Btn_SelPackDirClick(ui->Btn_SelPackDir); });
+    connect(ui->Btn_SelUnpackDir, &QPushButton::clicked, this, [this] { Btn_SelPackDirClick(ui->Btn_SelUnpackDir); });
+    connect(ui->Btn_SelCompDir, &QPushButton::clicked, this, &TF_Settings::Btn_SelCompDirClick);
+    connect(ui->Btn_OK, &QPushButton::clicked, this, &TF_Settings::Btn_OKClick);
 }
 
 TF_Settings::~TF_Settings() { delete ui; }
 
-void TF_Settings::GetSettings(const ProgramPaths &paths) { paths_ = paths; }
+QList<QCheckBox *> TF_Settings::OptionBoxes() const
+{
+    QList<QCheckBox *> boxes;
+    for (QObject *child : children()) {
+        if (auto *box = qobject_cast<QCheckBox *>(child))
+            boxes.append(box);
+    }
+    return boxes;
+}
 
-bool TF_Settings::SetSettings() { return true; }
+void TF_Settings::GetSettings(const ProgramPaths &paths)
+{
+    paths_ = paths;
+    const IniFile ini = IniFile::Load(paths.ConfigFile);
+
+    const int language = ini.ReadInteger(kSection, kUserLangKey, GetDefaultLang());
+    ui->CB_Lang->setCurrentIndex(language == 0 || language == 1 ? language : -1);
+
+    ui->LEdit_PackPath->setText(ini.ReadString(kSection, kPackDirKey, paths.DefaultPackDir));
+    ui->LEdit_UnpackPath->setText(ini.ReadString(kSection, kUnpackDirKey, paths.DefaultUnpackDir));
+    ui->LEdit_CompareFolder->setText(ini.ReadString(kSection, kCompDirKey, paths.DefaultCompDir));
+
+    for (QCheckBox *box : OptionBoxes())
+        box->setChecked(ini.ReadBool(kSection, CheckBoxKey(box->objectName()), false));
+}
+
+bool TF_Settings::SetSettings()
+{
+    IniFile ini = IniFile::Load(paths_.ConfigFile);
+    ini.WriteInteger(kSection, kUserLangKey, ui->CB_Lang->currentIndex());
+    ini.WriteString(kSection, kPackDirKey, ui->LEdit_PackPath->text());
+    ini.WriteString(kSection, kUnpackDirKey, ui->LEdit_UnpackPath->text());
+    ini.WriteString(kSection, kCompDirKey, ui->LEdit_CompareFolder->text());
+    for (const QCheckBox *box : OptionBoxes())
+        ini.WriteBool(kSection, CheckBoxKey(box->objectName()), box->isChecked());
+
+    if (const std::optional<QString> error = ini.Save()) {
+        Prompts().ShowError(this, *error);
+        return false;
+    }
+    return true;
+}
 
 void TF_Settings::Localize(int language)
 {
@@ -39,5 +128,64 @@ void TF_Settings::Localize(int language)
 }
 
 void TF_Settings::CB_LangChange() { Q_EMIT LanguageChosen(); }
+
+void TF_Settings::Chb_UserPathClick()
+{
+    const bool checked = ui->Chb_UserPath->isChecked();
+    SetLabelledEditEnabled(ui->L_PackPath, ui->LEdit_PackPath, checked);
+    SetLabelledEditEnabled(ui->L_UnpackPath, ui->LEdit_UnpackPath, checked);
+    ui->Btn_SelPackDir->setEnabled(checked);
+    ui->Btn_SelUnpackDir->setEnabled(checked);
+}
+
+void TF_Settings::Chb_SaveChoiceClick() { ui->Chb_AutoUnpack->setEnabled(ui->Chb_SaveChoice->isChecked()); }
+
+void TF_Settings::Chb_CheckCRCClick()
+{
+    const bool checked = ui->Chb_CheckCRC->isChecked();
+    // The box's hint warns what comparing costs; loading a stored choice needs no warning.
+    if (checked && !Starting)
+        Prompts().ShowMessage(this, ui->Chb_CheckCRC->toolTip());
+    ui->Chb_BackupFiles->setEnabled(checked);
+    Q_EMIT CompareOptionChanged(checked);
+    SetLabelledEditEnabled(ui->L_CompareFolder, ui->LEdit_CompareFolder, checked);
+    ui->Btn_SelCompDir->setEnabled(checked);
+}
+
+void TF_Settings::PickFolderInto(QLineEdit *edit, bool allowNewFolder)
+{
+    const QString title = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
+    QString path;
+    if (PickFolder(this, title, QString(), path, allowNewFolder))
+        edit->setText(path);
+}
+
+void TF_Settings::Btn_SelPackDirClick(const QObject *sender)
+{
+    const bool packages = sender->objectName() == u"Btn_SelPackDir";
+    // Packages are only read from, so their dialog offers no new folder.
+    PickFolderInto(packages ? ui->LEdit_PackPath : ui->LEdit_UnpackPath, !packages);
+}
+
+void TF_Settings::Btn_SelCompDirClick() { PickFolderInto(ui->LEdit_CompareFolder, true); }
+
+void TF_Settings::Btn_OKClick()
+{
+    if (SetSettings())
+        close();
+}
+
+void TF_Settings::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that a label lets through reach the window too; only its bare surface drags.
+    if (!childAt(event->position().toPoint()))
+        FormMouseDown();
+}
+
+void TF_Settings::FormMouseDown()
+{
+    if (QWindow *window = windowHandle())
+        window->startSystemMove();
+}
 
 } // namespace zelq

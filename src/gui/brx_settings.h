@@ -8,10 +8,12 @@
 namespace zelq {
 
 // The settings window: its controls are the program's options, read by the other windows
-// when they act.
+// when they act. The three path edits are followed by PackDir, UnpackDir and CompDir at
+// every change; OK only adds saving them to the configuration file.
 class TF_Settings : public QWidget {
     Q_OBJECT
 public:
+    // `owner` is the main window, whose caption titles the folder dialogs.
     explicit TF_Settings(QWidget *owner);
     ~TF_Settings() override;
 
@@ -35,8 +37,28 @@ Q_SIGNALS:
     // Chb_CheckCRC changed: the main window's comparison command follows it.
     void CompareOptionChanged(bool checked);
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
+    void Chb_UserPathClick();
+    void Chb_SaveChoiceClick();
+    void Chb_CheckCRCClick();
+    void Btn_SelPackDirClick(const QObject *sender);
+    void Btn_SelCompDirClick();
+    void Btn_OKClick();
+    void FormMouseDown();
+
+    // Lets the user pick a folder for `edit`; a cancelled dialog leaves the edit as it is.
+    void PickFolderInto(QLineEdit *edit, bool allowNewFolder);
+    // The check boxes placed directly on the window, in the window's control order.
+    QList<QCheckBox *> OptionBoxes() const;
+
     ProgramPaths paths_;
 };
+
+// The configuration key of an option check box: its control name without the first "Chb_"
+// (in any letter case).
+QString CheckBoxKey(const QString &controlName);
 
 } // namespace zelq

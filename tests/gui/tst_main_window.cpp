@@ -347,6 +347,7 @@ private Q_SLOTS:
         TF_Main &main = Start();
         F_SettingsCheck(main, u"Chb_SaveChoice"_qs);
         F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        prompts->messages.clear();  // the comparison option's warning
         SetEntries({u"res\\b"_qs, u"res\\a"_qs});
         PackDir = u"/tmp/Игры"_qs;
         main.MenuItem0->trigger();
