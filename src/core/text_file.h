@@ -24,6 +24,25 @@ DecodedText DecodeText(QByteArrayView bytes);
 // empty lines inside the text are kept.
 QStringList SplitLines(QStringView text);
 
+// The same cut without copying: calls `visit(start, length)` for each line of `text`, in order.
+template <typename Visit>
+void ForEachLine(QStringView text, Visit &&visit)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        visit(start, i - start);
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        visit(start, size - start);
+}
+
 struct TextLines {
     QStringList lines;
     TextEncoding encoding = TextEncoding::Ansi;

@@ -1,20 +1,109 @@
 #include "content_tree_view.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QProgressBar>
+
+#include "content_tree_model.h"
+#include "tree_search.h"
 
 namespace zelq {
 
 ContentTreeView::ContentTreeView(QWidget *parent)
-    : QTreeView(parent)
+    : QTreeView(parent), model_(new ContentTreeModel(this))
 {
     header()->hide();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one height let the view place a million rows without asking for each one's size.
     setUniformRowHeights(true);
     setExpandsOnDoubleClick(true);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+    setModel(model_);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ContentTreeView::ForgetSearches);
 }
+
+const ContentTree &ContentTreeView::Tree() const { return model_->Tree(); }
+
+std::vector<NodeId> ContentTreeView::SelectedNodes() const
+{
+    std::vector<NodeId> nodes;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        nodes.push_back(model_->NodeOf(index));
+    return ResolveSelection(Tree(), std::move(nodes));
+}
+
+void ContentTreeView::RevealNode(NodeId node)
+{
+    const QModelIndex index = model_->IndexOf(node);
+    if (!index.isValid())
+        return;
+    // From the bottom up: a folder inside a collapsed one is only marked expanded, and the
+    // rows are laid out once, when the outermost folder opens.
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+        expand(ancestor);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void ContentTreeView::ShowSearchHit(NodeId node)
+{
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(model_->IndexOf(node), QItemSelectionModel::NoUpdate);
+    RevealNode(node);
+    SetHighlightedNode(node);
+}
+
+void ContentTreeView::SetHighlightedNode(NodeId node)
+{
+    if (highlighted_ == node)
+        return;
+    highlighted_ = node;
+    viewport()->update();
+}
+
+void ContentTreeView::keyboardSearch(const QString &search)
+{
+    if (search.isEmpty() || Tree().IsEmpty())
+        return;
+    // A text that goes on may still match the last hit; a new one looks past it.
+    const bool continues = sinceLastKey_.isValid() && !sinceLastKey_.hasExpired(TypeAheadTimeoutMs);
+    sinceLastKey_.start();
+    typed_ = continues ? typed_ + search : search;
+    const NodeId hit = FindIncrementalMatch(Tree(), model_->NodeOf(currentIndex()), continues, IncrementalSearch(typed_));
+    if (hit == NoNode)
+        return;
+    selectionModel()->setCurrentIndex(model_->IndexOf(hit), QItemSelectionModel::ClearAndSelect);
+    RevealNode(hit);
+}
+
+void ContentTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    SetHighlightedNode(NoNode);
+}
+
+void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (highlighted_ == NoNode || model_->NodeOf(index) != highlighted_) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem highlighted = option;
+    highlighted.state |= QStyle::State_Selected;
+    QTreeView::drawRow(painter, highlighted, index);
+}
+
+void ContentTreeView::ForgetSearches()
+{
+    highlighted_ = NoNode;
+    typed_.clear();
+    sinceLastKey_.invalidate();
+}
+
+void ProgressBarLoadObserver::SetProgressMaximum(int maximum) { bar_->setMaximum(maximum); }
+void ProgressBarLoadObserver::SetProgressPosition(int position) { bar_->setValue(position); }
+void ProgressBarLoadObserver::ProcessEvents() { QCoreApplication::processEvents(); }
 
 } // namespace zelq

@@ -1,14 +1,77 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTreeView>
+
+#include <vector>
+
+#include "content_tree.h"
+#include "listing_loader.h"
+
+class QProgressBar;
 
 namespace zelq {
 
-// The content tree control VT.
+class ContentTreeModel;
+
+// The content tree control VT: a tree view over its own ContentTreeModel, with several nodes
+// selectable at once, no editing, double-click toggling a folder, drags (copy) towards the
+// unpack list, tree lines and buttons, and no header.
+//
+// Typed characters search over all nodes, collapsed ones too, from the last hit on, with the
+// comparison VTIncrementalSearch; the typed text is forgotten after 1,000 ms without a key.
+// A hit becomes the focused and only selected node, revealed without centring.
+//
+// The search box's hit is shown by a highlight: the node is drawn as selected without being in
+// the selection. Any change of the focused node removes the highlight.
 class ContentTreeView : public QTreeView {
     Q_OBJECT
 public:
     explicit ContentTreeView(QWidget *parent = nullptr);
+
+    // The model the view shows; load trees into it (see LoadContentTree).
+    ContentTreeModel *Model() const { return model_; }
+    const ContentTree &Tree() const;
+
+    // The selected nodes resolved: in tree order, without nodes below another selected node.
+    std::vector<NodeId> SelectedNodes() const;
+
+    // Expands the node's collapsed ancestors and scrolls it into view without centring it.
+    void RevealNode(NodeId node);
+    // A search-box hit: clears the selection, makes `node` the focused node (not selected),
+    // reveals it and highlights it.
+    void ShowSearchHit(NodeId node);
+    // Draws `node` like a selected node; NoNode for none. Only one node is highlighted.
+    void SetHighlightedNode(NodeId node);
+    NodeId HighlightedNode() const { return highlighted_; }
+
+    // How long typed characters add up to one search text.
+    static constexpr qint64 TypeAheadTimeoutMs = 1000;
+    void keyboardSearch(const QString &search) override;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    void ForgetSearches();
+
+    ContentTreeModel *model_;
+    NodeId highlighted_ = NoNode;
+    QString typed_;
+    QElapsedTimer sinceLastKey_;
+};
+
+// Shows a tree load's progress in a progress bar and handles window events meanwhile.
+class ProgressBarLoadObserver : public LoadObserver {
+public:
+    explicit ProgressBarLoadObserver(QProgressBar *bar) : bar_(bar) {}
+    void SetProgressMaximum(int maximum) override;
+    void SetProgressPosition(int position) override;
+    void ProcessEvents() override;
+
+private:
+    QProgressBar *bar_;
 };
 
 } // namespace zelq

@@ -1,0 +1,130 @@
+#include "tree_search.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "code_page.h"
+
+namespace zelq {
+
+namespace {
+
+// The only case folding of both searches: A-Z to a-z (or a-z to A-Z), nothing else.
+constexpr char16_t LowerAsciiLetter(char16_t c) { return char16_t(unsigned(c) - u'A' < 26u ? c + 32 : c); }
+constexpr unsigned UpperAsciiLetter(unsigned c) { return c - 'a' < 26u ? c - 32 : c; }
+
+bool ContainsFolded(QStringView name, QStringView lowerText)
+{
+    const qsizetype textSize = lowerText.size();
+    const char16_t *units = name.utf16();
+    const char16_t *text = lowerText.utf16();
+    for (qsizetype at = 0, last = name.size() - textSize; at <= last; ++at) {
+        if (LowerAsciiLetter(units[at]) != text[0])
+            continue;
+        qsizetype i = 1;
+        while (i < textSize && LowerAsciiLetter(units[at + i]) == text[i])
+            ++i;
+        if (i == textSize)
+            return true;
+    }
+    return false;
+}
+
+// Byte (or, for plain ASCII, code unit) `i` of a text, 0 beyond its end as after a C string.
+template <typename Text>
+unsigned At(const Text &text, qsizetype i)
+{
+    if (i >= text.size())
+        return 0;
+    if constexpr (std::is_same_v<Text, QByteArray>)
+        return quint8(text[i]);
+    else
+        return text[i].unicode();
+}
+
+template <typename Name>
+int CompareFolded(const QByteArray &typed, const Name &name, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const unsigned typedByte = UpperAsciiLetter(At(typed, i));
+        const unsigned nameByte = UpperAsciiLetter(At(name, i));
+        if (typedByte != nameByte)
+            return int(typedByte) - int(nameByte);
+        if (typedByte == 0)
+            break;
+    }
+    return 0;
+}
+
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool AnsiKeepsAscii()
+{
+    QString ascii;
+    for (char16_t c = 1; c < 0x80; ++c)
+        ascii.append(QChar(c));
+    return CodePage::ToAnsi(ascii) == ascii.toLatin1();
+}
+
+} // namespace
+
+NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text)
+{
+    if (text.isEmpty())
+        return NoNode;
+    QString lowerText(text.size(), Qt::Uninitialized);
+    std::transform(text.utf16(), text.utf16() + text.size(), reinterpret_cast<char16_t *>(lowerText.data()),
+                   LowerAsciiLetter);
+    const bool fromTop = start == RootNode || start == NoNode || start == tree.Last();
+    for (NodeId node = fromTop ? tree.First() : tree.Next(start); node != NoNode; node = tree.Next(node)) {
+        if (ContainsFolded(tree.Name(node), lowerText))
+            return node;
+    }
+    return NoNode;
+}
+
+int VTIncrementalSearch(QStringView nodeName, QStringView searchText)
+{
+    const qsizetype length = std::min(searchText.size(), nodeName.size());
+    return CompareFolded(CodePage::ToAnsi(searchText), CodePage::ToAnsi(nodeName), length);
+}
+
+IncrementalSearch::IncrementalSearch(QStringView searchText)
+    : text_(searchText.toString()), ansiText_(CodePage::ToAnsi(searchText)), ansiKeepsAscii_(AnsiKeepsAscii())
+{
+}
+
+bool IncrementalSearch::Matches(QStringView nodeName) const
+{
+    const qsizetype length = std::min(text_.size(), nodeName.size());
+    const QStringView compared = nodeName.first(length);
+    if (ansiKeepsAscii_ && IsAscii(compared))
+        return CompareFolded(ansiText_, compared, length) == 0;
+    return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
+}
+
+NodeId FindIncrementalMatch(const ContentTree &tree, NodeId from, bool includeFrom, const IncrementalSearch &search)
+{
+    const NodeId first = tree.First();
+    if (first == NoNode)
+        return NoNode;
+    NodeId start = from;
+    if (from == RootNode || from == NoNode)
+        start = first;
+    else if (!includeFrom)
+        start = tree.Next(from) == NoNode ? first : tree.Next(from);
+    NodeId node = start;
+    do {
+        if (search.Matches(tree.Name(node)))
+            return node;
+        node = tree.Next(node);
+        if (node == NoNode)
+            node = first;
+    } while (node != start);
+    return NoNode;
+}
+
+} // namespace zelq
