@@ -13,6 +13,9 @@
 
 #include "atomic_file.h"
 #include "brx_detail.h"
+#include "content_tree_model.h"
+#include "listing_loader.h"
+#include "tree_search.h"
 #include "list_box_tools.h"
 #include "listing_script.h"
 #include "path_check.h"
@@ -47,6 +50,8 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     connect(MenuItem0, &QAction::triggered, this, &TF_Main::MenuItem0Click);
     connect(ui->LB_Unpack, &UnpackListBox::KeyDown, this, &TF_Main::LB_UnpackKeyDown);
     connect(ui->LB_Unpack, &UnpackListBox::DoubleClicked, this, &TF_Main::LB_UnpackDblClick);
+    connect(ui->Btn_AddToList, &QPushButton::clicked, this, &TF_Main::AddSelectionToList);
+    connect(ui->LB_Unpack, &UnpackListBox::DroppedFromSource, this, &TF_Main::AddSelectionToList);
     ui->LB_Unpack->SetDragSource(ui->VT);
 
     qApp->installEventFilter(this);
@@ -208,17 +213,46 @@ void TF_Main::LoadContent(QObject *sender)
 {
     CancelRequested = false;
     SetBusy(sender, false);
-    TextFileResult listing = ReadTextLines(paths_.ContentsFile);
-    if (!listing.value) {
-        Prompts().ShowMessage(this, listing.error);
-        SetBusy(sender, true);
+    ProgressBarLoadObserver observer(ui->PBar1);
+    const ContentLoadResult result = LoadContentTree(paths_.ContentsFile, *ui->VT->Model(), observer);
+    if (!result.message.isEmpty())
+        Prompts().ShowMessage(this, result.message);
+    if (result.outcome == ContentLoadResult::Outcome::Loaded)
+        searchNode_ = RootNode;
+    SetBusy(sender, true);
+}
+
+void TF_Main::AddSelectionToList()
+{
+    ui->Btn_AddToList->setEnabled(false);
+    UnpackListBox *list = ui->LB_Unpack;
+    const ContentTree &tree = ui->VT->Tree();
+    QStringList additions;
+    int widest = 0;
+    for (NodeId node : ui->VT->SelectedNodes()) {
+        additions.append(MakeListPath(tree.PathParts(node), tree.HasChildren(node)));
+        widest = std::max(widest, EntryWidth(list, additions.constLast()));
+    }
+    ReplaceListEntries(MergeSorted(list->Entries().Entries(), additions));
+    MaxItemWidth = std::max(MaxItemWidth, widest);
+    SetHorizontalExtent(list, MaxItemWidth + 10);
+    ui->Btn_AddToList->setEnabled(true);
+    UpdateUnpackButton(list);
+}
+
+void TF_Main::LEdit_SearchKeyDown(const QKeyEvent &event)
+{
+    const ContentTree &tree = ui->VT->Tree();
+    if ((event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) || tree.IsEmpty())
+        return;
+    const NodeId found = FindNextMatch(tree, searchNode_, ui->LEdit_Search->text());
+    if (found == NoNode) {
+        searchNode_ = RootNode;
+        Prompts().ShowMessage(this, sSearchDone);
         return;
     }
-    QFile::remove(paths_.ContentsFile);
-    const QStringList &lines = listing.value->lines;
-    if (!lines.isEmpty() && lines.constFirst().contains(QStringLiteral("[ERROR]")))
-        Prompts().ShowMessage(this, lines.constFirst());
-    SetBusy(sender, true);
+    ui->VT->ShowSearchHit(found);
+    searchNode_ = found;
 }
 
 void TF_Main::MenuItem0Click()
@@ -374,8 +408,13 @@ bool TF_Main::IsDragSurface(QObject *watched) const
 
 bool TF_Main::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched))
+    if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
         FormKeyDown(static_cast<const QKeyEvent &>(*event));
+        if (watched == ui->LEdit_Search)
+            LEdit_SearchKeyDown(static_cast<const QKeyEvent &>(*event));
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == ui->VT->viewport()) {
+        VTClick();
+    }
     else if (event->type() == QEvent::MouseButtonPress && IsDragSurface(watched))
         FormMouseDown();
     return false;
@@ -421,7 +460,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
 void TF_Main::FormDestroy()
 {
     ui->LB_Unpack->Entries().Clear();
-    ui->VT->setModel(nullptr);
+    ui->VT->Model()->SetTree(ContentTree());
 }
 
 } // namespace zelq

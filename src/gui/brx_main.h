@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "content_tree.h"
 #include "program_paths.h"
 #include "unpack_list.h"
 #include "system_services.h"
@@ -47,6 +48,8 @@ public:
     void Btn_SettingsClick();
     void Btn_CancelClick();
     void VTClick();
+    void AddSelectionToList();
+    void LEdit_SearchKeyDown(const QKeyEvent &event);
 
     // Starts a program and waits for it; shows the system's text when it can't be started.
     void MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show);
@@ -78,6 +81,8 @@ private:
 
     QString executablePath_;
     ProgramPaths paths_;
+    // The node after which the next search-box search starts; the root starts at the top.
+    NodeId searchNode_ = RootNode;
     RememberedList rememberedList_{QString()};
 };
 
