@@ -194,6 +194,9 @@ FileFailure TransferEntry(const QString &from, const QString &to, TransferKind k
     const fs::path source = FsPath(from);
     const fs::path target = FsPath(to);
     std::error_code error;
+    // A rename can't put a folder in place of a file; find out before anything changes.
+    if (fs::is_directory(fs::symlink_status(source, error)) && fs::exists(fs::symlink_status(target, error)))
+        return FailureText(std::make_error_code(std::errc::file_exists), target);
     fs::create_directories(target.parent_path(), error);
     if (error)
         return FailureText(error, target.parent_path());
