@@ -1,8 +1,28 @@
 #include "brx_detail.h"
 
+#include <QKeyEvent>
+
+#include "collation.h"
+#include "list_box_tools.h"
+#include "program_state.h"
+#include "system_services.h"
 #include "window_look.h"
 
 namespace zelq {
+
+namespace {
+
+// Keeps the list in the user locale's order that ignores letter case.
+class DetailsItem final : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return Collation::Compare(text(), other.text()) < 0;
+    }
+};
+
+} // namespace
 
 TF_Details::TF_Details(QWidget *owner)
     : QWidget(owner), ui(new Ui::TF_Details)
@@ -10,8 +30,71 @@ TF_Details::TF_Details(QWidget *owner)
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                               | Qt::WindowStaysOnTopHint);
+    connect(ui->Btn_OK, &QPushButton::clicked, this, &TF_Details::Btn_OKClick);
+    ui->LB_Details->installEventFilter(this);
+    ui->LB_Details->viewport()->installEventFilter(this);
 }
 
 TF_Details::~TF_Details() { delete ui; }
+
+void TF_Details::ShowEntries(const QStringList &entries)
+{
+    QListWidget *list = ui->LB_Details;
+    // Sorting once after filling is much quicker than sorting every entry in on its own.
+    list->setSortingEnabled(false);
+    list->clear();
+    for (const QString &entry : entries)
+        list->addItem(new DetailsItem(entry));
+    list->setSortingEnabled(true);
+
+    if (!shownBefore_ && parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    shownBefore_ = true;
+    show();
+    raise();
+    activateWindow();
+}
+
+void TF_Details::Btn_OKClick() { close(); }
+
+void TF_Details::LB_DetailsDblClick()
+{
+    if (const QListWidgetItem *current = ui->LB_Details->currentItem())
+        Services().RevealFile(UnpackDir + current->text());
+}
+
+bool TF_Details::LB_DetailsKeyDown(const QKeyEvent &event)
+{
+    const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
+    if (event.key() == Qt::Key_Delete) {
+        DeleteSelectedEntries();
+    } else if (ctrl && event.key() == Qt::Key_A) {
+        ui->LB_Details->selectAll();
+    } else if (ctrl && event.key() == Qt::Key_C) {
+        if (!ui->LB_Details->selectedItems().isEmpty())
+            CopySelectionToClipboard(ui->LB_Details);
+        // The list's own copy would put only the current entry on the clipboard.
+        return true;
+    }
+    return false;
+}
+
+void TF_Details::DeleteSelectedEntries()
+{
+    QListWidget *list = ui->LB_Details;
+    list->setUpdatesEnabled(false);
+    qDeleteAll(list->selectedItems());
+    MyHScroll(list);
+    list->setUpdatesEnabled(true);
+}
+
+bool TF_Details::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->LB_Details && event->type() == QEvent::KeyPress)
+        return LB_DetailsKeyDown(static_cast<const QKeyEvent &>(*event));
+    if (watched == ui->LB_Details->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        LB_DetailsDblClick();
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace zelq

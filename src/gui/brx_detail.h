@@ -1,19 +1,42 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "ui_brx_detail.h"
 
+class QKeyEvent;
+
 namespace zelq {
 
 // The new files window: what the last comparison moved or copied into the output directory.
+// It is hidden, never destroyed, when closed.
 class TF_Details : public QWidget {
     Q_OBJECT
 public:
     explicit TF_Details(QWidget *owner);
     ~TF_Details() override;
 
+    // Replaces the list by `entries` (relative paths) and shows the window without blocking
+    // its owner: centred over the owner the first time, where the user left it later on.
+    void ShowEntries(const QStringList &entries);
+
+    void Btn_OKClick();
+    // Shows the current entry's file, below the output directory of this moment, in the file
+    // manager.
+    void LB_DetailsDblClick();
+    // Delete, Ctrl+A and Ctrl+C. Returns true when the list must not handle the key itself.
+    bool LB_DetailsKeyDown(const QKeyEvent &event);
+
     Ui::TF_Details *ui;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void DeleteSelectedEntries();
+
+    bool shownBefore_ = false;
 };
 
 } // namespace zelq

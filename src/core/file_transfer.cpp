@@ -1,0 +1,227 @@
+#include "file_transfer.h"
+
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace zelq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FsPath(const QString &path) { return fs::path(path.toStdU16String()); }
+
+QString QtPath(const fs::path &path) { return QString::fromStdU16String(path.u16string()); }
+
+QString FailureText(const std::error_code &error, const fs::path &path)
+{
+    return QString::fromStdString(error.message()) + u' ' + QtPath(path);
+}
+
+// A name beside `target` that tells where a half-done operation came from.
+fs::path TemporaryName(const fs::path &target)
+{
+    const quint32 tag = QRandomGenerator::global()->generate();
+    return FsPath(QtPath(target) + QStringLiteral(".%1.part").arg(tag, 8, 16, QChar(u'0')));
+}
+
+// Runs `create` on fresh temporary names beside `target` until one was free. Returns the name
+// created, or nothing with `error` set.
+template <typename Create>
+std::optional<fs::path> CreateUnderFreeName(const fs::path &target, Create create, std::error_code &error)
+{
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path name = TemporaryName(target);
+        error.clear();
+        create(name, error);
+        if (!error)
+            return name;
+        if (error != std::errc::file_exists)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void CreateFreshDirectory(const fs::path &path, std::error_code &error)
+{
+    if (!fs::create_directory(path, error) && !error)
+        error = std::make_error_code(std::errc::file_exists);
+}
+
+void CopyFileKeepingTime(const fs::path &from, const fs::path &to, std::error_code &error)
+{
+    if (!fs::copy_file(from, to, fs::copy_options::none, error))
+        return;
+    std::error_code timeError;
+    const auto modified = fs::last_write_time(from, timeError);
+    if (!timeError)
+        fs::last_write_time(to, modified, timeError);
+}
+
+void DiscardQuietly(const fs::path &path) { RemoveTree(QtPath(path)); }
+
+void CopyAnyEntry(const fs::path &from, fs::file_status status, const fs::path &to, std::error_code &error)
+{
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to, error);
+    } else if (fs::is_directory(status)) {
+        CreateFreshDirectory(to, error);
+        if (!error)
+            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    } else {
+        CopyFileKeepingTime(from, to, error);
+    }
+}
+
+// A complete copy of `from` under a fresh name beside `target`: a link as a link, a directory
+// with everything below it (links inside copied as links).
+std::optional<fs::path> StageCopy(const fs::path &from, const fs::path &target, std::error_code &error)
+{
+    const fs::file_status status = fs::symlink_status(from, error);
+    if (error)
+        return std::nullopt;
+    return CreateUnderFreeName(
+        target,
+        [&](const fs::path &name, std::error_code &copyError) {
+            CopyAnyEntry(from, status, name, copyError);
+            // Once the name is taken, a failure leaves a partial copy that is ours to remove.
+            if (copyError && copyError != std::errc::file_exists)
+                DiscardQuietly(name);
+        },
+        error);
+}
+
+// Keeps the current content of `target` under its backup name. The backup is prepared under a
+// temporary name, as a second name of the same file where the volume allows (else as a copy),
+// and then replaces the older backup in one step.
+FileFailure BackUp(const fs::path &target)
+{
+    std::error_code error;
+    std::optional<fs::path> staged = CreateUnderFreeName(
+        target, [&](const fs::path &name, std::error_code &linkError) { fs::create_hard_link(target, name, linkError); },
+        error);
+    if (!staged)
+        staged = StageCopy(target, target, error);
+    if (!staged)
+        return FailureText(error, target);
+    const fs::path backup = FsPath(BackupName(QtPath(target)));
+    fs::rename(*staged, backup, error);
+    if (error) {
+        DiscardQuietly(*staged);
+        return FailureText(error, backup);
+    }
+    return std::nullopt;
+}
+
+// Renames `staged` over `to`; a staged copy that can't be put in place is removed.
+FileFailure PutInPlace(const fs::path &staged, const fs::path &to)
+{
+    std::error_code error;
+    fs::rename(staged, to, error);
+    if (!error)
+        return std::nullopt;
+    DiscardQuietly(staged);
+    return FailureText(error, to);
+}
+
+// A move that a rename can't do because `from` lies on another volume.
+FileFailure MoveAcrossVolumes(const fs::path &from, const fs::path &to)
+{
+    std::error_code error;
+    const std::optional<fs::path> staged = StageCopy(from, to, error);
+    if (!staged)
+        return FailureText(error, from);
+    if (FileFailure failure = PutInPlace(*staged, to))
+        return failure;
+    RemoveTree(QtPath(from));
+    return std::nullopt;
+}
+
+FileFailure Move(const fs::path &from, const fs::path &to)
+{
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error == std::errc::cross_device_link)
+        return MoveAcrossVolumes(from, to);
+    if (error)
+        return FailureText(error, to);
+    return std::nullopt;
+}
+
+// So that the entries of a directory can be listed and removed.
+void MakeDirectoryAccessible(const fs::path &path, fs::perms current)
+{
+    constexpr fs::perms needed = fs::perms::owner_all;
+    std::error_code ignored;
+    if ((current & needed) != needed)
+        fs::permissions(path, needed, fs::perm_options::add, ignored);
+}
+
+void RemoveEntry(const fs::path &path, const std::function<void()> &betweenEntries)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error)
+        return;
+    if (fs::is_directory(status)) {
+        MakeDirectoryAccessible(path, status.permissions());
+        std::vector<fs::path> children;
+        for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+            children.push_back(it->path());
+        for (const fs::path &child : children)
+            RemoveEntry(child, betweenEntries);
+    }
+    if (!fs::remove(path, error) && error && !fs::is_symlink(status)) {
+        // A read-only attribute keeps a file from being removed on some systems.
+        std::error_code ignored;
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+        fs::remove(path, ignored);
+    }
+    if (betweenEntries)
+        betweenEntries();
+}
+
+} // namespace
+
+QString BackupName(const QString &target) { return target + QStringLiteral(".bak"); }
+
+FileFailure TransferEntry(const QString &from, const QString &to, TransferKind kind, bool keepBackup)
+{
+    const fs::path source = FsPath(from);
+    const fs::path target = FsPath(to);
+    std::error_code error;
+    // A rename can't put a folder in place of a file; find out before anything changes.
+    if (fs::is_directory(fs::symlink_status(source, error)) && fs::exists(fs::symlink_status(target, error)))
+        return FailureText(std::make_error_code(std::errc::file_exists), target);
+    fs::create_directories(target.parent_path(), error);
+    if (error)
+        return FailureText(error, target.parent_path());
+
+    // A copy is made complete before anything at the target changes.
+    std::optional<fs::path> staged;
+    if (kind == TransferKind::Copy) {
+        staged = StageCopy(source, target, error);
+        if (!staged)
+            return FailureText(error, source);
+    }
+    if (keepBackup) {
+        if (FileFailure failure = BackUp(target)) {
+            if (staged)
+                DiscardQuietly(*staged);
+            return failure;
+        }
+    }
+    return staged ? PutInPlace(*staged, target) : Move(source, target);
+}
+
+void RemoveTree(const QString &root, const std::function<void()> &betweenEntries)
+{
+    if (!root.isEmpty())
+        RemoveEntry(FsPath(root), betweenEntries);
+}
+
+} // namespace zelq

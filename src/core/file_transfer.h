@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace zelq {
+
+// Why a file operation failed: the system's text, a blank and the path concerned. Nothing
+// when it succeeded.
+using FileFailure = std::optional<QString>;
+
+enum class TransferKind { Move, Copy };
+
+// Brings `from` (a file, a link or a whole directory) to `to`, creating the folders on the way.
+// A file or link already at `to` is replaced; with `keepBackup` it first becomes `to`.bak,
+// replacing an older backup. A move is a rename, or across volumes a copy followed by the
+// removal of `from`; a copy goes to a temporary name beside `to` and is renamed over it. Links
+// are carried as links. Whenever the operation stops, `to` holds either its whole old or its
+// whole new content, and the backup the whole old content.
+FileFailure TransferEntry(const QString &from, const QString &to, TransferKind kind, bool keepBackup);
+
+// The name under which TransferEntry keeps the old content of `target`.
+QString BackupName(const QString &target);
+
+// Removes `root` and everything below it: read-only entries too, links themselves and never
+// what they point to. What can't be removed stays, silently. `betweenEntries` runs after
+// every entry.
+void RemoveTree(const QString &root, const std::function<void()> &betweenEntries = {});
+
+} // namespace zelq

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <filesystem>
+
+#include "brx_files.h"
+
+// Helpers the compare-and-merge tests share: small trees on disk and what a merge reported.
+namespace merge_fixtures {
+
+// Marks a folder that is empty on purpose; not part of a tree.
+inline const QString kKeepMarker = QStringLiteral(".gitkeep");
+
+inline bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+inline QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QString LinkText(const QString &path)
+{
+    return QString::fromStdU16String(std::filesystem::read_symlink(path.toStdU16String()).u16string());
+}
+
+// Copies a fixture tree; a folder holding only the marker arrives empty.
+inline void CopyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString copy = to + info.filePath().mid(from.size());
+        if (info.isDir())
+            QDir().mkpath(copy);
+        else if (info.fileName() != kKeepMarker)
+            WriteFile(copy, ReadFile(info.filePath()));
+    }
+}
+
+// One line per entry below `root`, sorted: its relative path and what it is (a folder, a file
+// with its content, a link with its text). Links are not followed; markers are left out.
+inline QStringList Snapshot(const QString &root)
+{
+    QStringList lines;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.fileName() == kKeepMarker)
+            continue;
+        const QString relative = info.filePath().mid(root.size());
+        if (info.isSymLink())
+            lines.append(relative + QStringLiteral(" -> ") + LinkText(info.filePath()));
+        else if (info.isDir())
+            lines.append(relative + QStringLiteral(" folder"));
+        else
+            lines.append(relative + QStringLiteral(" = ") + QString::fromUtf8(ReadFile(info.filePath()).toPercentEncoding()));
+    }
+    lines.sort();
+    return lines;
+}
+
+// Remembers what a merge told its window.
+class RecordingObserver final : public zelq::MergeObserver {
+public:
+    void SetMaximum(int value) override { maximum = value; }
+    void SetPosition(int value) override { positions.append(value); }
+    void PumpEvents() override { ++pumps; }
+    void ReportFailure(const QString &text) override { failures.append(text); }
+
+    int maximum = -1;
+    QList<int> positions;
+    int pumps = 0;
+    QStringList failures;
+};
+
+} // namespace merge_fixtures

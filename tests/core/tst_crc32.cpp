@@ -1,0 +1,144 @@
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+#include "brx_getcrc32.h"
+#include "unprivileged_access.h"
+
+using namespace zelq;
+
+namespace {
+
+QByteArray RandomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char &byte : bytes)
+        byte = char(generator.generate());
+    return bytes;
+}
+
+quint32 ZlibCrc32(const QByteArray &bytes)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef *>(bytes.constData()), z_size_t(bytes.size()));
+    return quint32(crc);
+}
+
+QString WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+class TestCrc32 : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString PathOf(const QString &name) const { return dir_.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder")));
+        QVERIFY(QFile::link(PathOf(QStringLiteral("nowhere")), PathOf(QStringLiteral("dangling"))));
+        QVERIFY(!WriteFile(PathOf(QStringLiteral("empty.bin")), {}).isEmpty());
+    }
+
+    void knownValue()
+    {
+        const QByteArray check("123456789");
+        QCOMPARE(~UpdateCRC32(0xFFFFFFFF, check.constData(), std::size_t(check.size())), 0xCBF43926u);
+    }
+
+    void updateCarriesTheRunningValue()
+    {
+        const QByteArray bytes = RandomBytes(100000, 7);
+        quint32 value = 0xFFFFFFFF;
+        for (qsizetype at = 0; at < bytes.size(); at += 777)
+            value = UpdateCRC32(value, bytes.constData() + at, std::size_t(qMin<qsizetype>(777, bytes.size() - at)));
+        QCOMPARE(~value, ZlibCrc32(bytes));
+    }
+
+    void fileEqualsZlib_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        for (const qsizetype size : {0, 1, 2, 4095, 32767, 32768, 32769, 65536, 262143, 262144, 262145,
+                                     1048576, 5 * 1048576 + 3})
+            QTest::addRow("%lld bytes", qlonglong(size)) << size;
+    }
+
+    void fileEqualsZlib()
+    {
+        QFETCH(qsizetype, size);
+        const QByteArray bytes = RandomBytes(size, quint32(size));
+        const QString path = WriteFile(PathOf(QStringLiteral("sized.bin")), bytes);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(GetFileCRC32(path), ZlibCrc32(bytes));
+        QCOMPARE(CompleteFileCRC32(path), std::optional<quint32>(ZlibCrc32(bytes)));
+    }
+
+    void zeroForWhatIsNoReadableFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("missing") << QStringLiteral("missing.bin") << false;
+        QTest::newRow("directory") << QStringLiteral("folder") << false;
+        QTest::newRow("link to nothing") << QStringLiteral("dangling") << false;
+        QTest::newRow("empty file") << QStringLiteral("empty.bin") << true;
+    }
+
+    void zeroForWhatIsNoReadableFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, complete);
+        QCOMPARE(GetFileCRC32(PathOf(name)), 0u);
+        QCOMPARE(CompleteFileCRC32(PathOf(name)).has_value(), complete);
+    }
+
+    void linkIsFollowed()
+    {
+        const QByteArray bytes = RandomBytes(40000, 3);
+        const QString target = WriteFile(PathOf(QStringLiteral("linked.bin")), bytes);
+        const QString link = PathOf(QStringLiteral("link.bin"));
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(GetFileCRC32(link), ZlibCrc32(bytes));
+    }
+
+    void fileOpenForWritingElsewhere()
+    {
+        const QByteArray bytes = RandomBytes(50000, 5);
+        const QString path = WriteFile(PathOf(QStringLiteral("shared.bin")), bytes);
+        QFile writer(path);
+        QVERIFY(writer.open(QIODevice::ReadWrite));
+        QCOMPARE(GetFileCRC32(path), ZlibCrc32(bytes));
+    }
+
+    void unreadableFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
+        const UnprivilegedAccess access;
+        if (!access.PermissionsApply())
+            QSKIP("the superuser reads every file, and its file access can't be limited here");
+        const QString path = WriteFile(dir.filePath(QStringLiteral("locked.bin")), RandomBytes(1000, 9));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+
+        QCOMPARE(GetFileCRC32(path), 0u);
+        QVERIFY(!CompleteFileCRC32(path));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCrc32)
+#include "tst_crc32.moc"
