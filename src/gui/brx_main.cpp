@@ -13,6 +13,7 @@
 
 #include "atomic_file.h"
 #include "brx_detail.h"
+#include "compare_step.h"
 #include "content_tree_model.h"
 #include "listing_loader.h"
 #include "tree_search.h"
@@ -50,6 +51,7 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     connect(MenuItem0, &QAction::triggered, this, &TF_Main::MenuItem0Click);
     connect(ui->LB_Unpack, &UnpackListBox::KeyDown, this, &TF_Main::LB_UnpackKeyDown);
     connect(ui->LB_Unpack, &UnpackListBox::DoubleClicked, this, &TF_Main::LB_UnpackDblClick);
+    connect(ui->LEdit_Search, &QLineEdit::returnPressed, this, &TF_Main::LEdit_SearchKeyDown);
     connect(ui->Btn_AddToList, &QPushButton::clicked, this, &TF_Main::AddSelectionToList);
     connect(ui->LB_Unpack, &UnpackListBox::DroppedFromSource, this, &TF_Main::AddSelectionToList);
     ui->LB_Unpack->SetDragSource(ui->VT);
@@ -240,10 +242,10 @@ void TF_Main::AddSelectionToList()
     UpdateUnpackButton(list);
 }
 
-void TF_Main::LEdit_SearchKeyDown(const QKeyEvent &event)
+void TF_Main::LEdit_SearchKeyDown()
 {
     const ContentTree &tree = ui->VT->Tree();
-    if ((event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) || tree.IsEmpty())
+    if (tree.IsEmpty())
         return;
     const NodeId found = FindNextMatch(tree, searchNode_, ui->LEdit_Search->text());
     if (found == NoNode) {
@@ -302,8 +304,9 @@ void TF_Main::FinishUnpack(QObject *sender)
 {
     if (F_Settings->ui->Chb_CheckCRC->isChecked()) {
         ui->Btn_Cancel->setEnabled(false);
-        CompareMode = false;
+        RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->ui->Chb_BackupFiles->isChecked());
     }
+    CompareMode = false;
     ui->PBar1->setValue(0);
     ui->Btn_Cancel->setEnabled(true);
     CancelRequested = false;
@@ -410,8 +413,6 @@ bool TF_Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
         FormKeyDown(static_cast<const QKeyEvent &>(*event));
-        if (watched == ui->LEdit_Search)
-            LEdit_SearchKeyDown(static_cast<const QKeyEvent &>(*event));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == ui->VT->viewport()) {
         VTClick();
     }

@@ -49,7 +49,8 @@ public:
     void Btn_CancelClick();
     void VTClick();
     void AddSelectionToList();
-    void LEdit_SearchKeyDown(const QKeyEvent &event);
+    // Enter in the search box: the next node whose name holds the box's text.
+    void LEdit_SearchKeyDown();
 
     // Starts a program and waits for it; shows the system's text when it can't be started.
     void MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show);

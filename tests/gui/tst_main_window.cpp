@@ -8,7 +8,9 @@
 
 #include <memory>
 
+#include "brx_detail.h"
 #include "brx_main.h"
+#include "content_tree_model.h"
 #include "brx_settings.h"
 #include "interface_texts.h"
 #include "program_folder.h"
@@ -41,7 +43,11 @@ class TestMainWindow : public QObject {
         return *window;
     }
 
-    void SetEntries(const QStringList &entries) { window->ui->LB_Unpack->Entries().SetEntries(entries); }
+    void SetEntries(const QStringList &entries)
+    {
+        window->ui->LB_Unpack->Entries().SetEntries(entries);
+        window->UpdateUnpackButton(window->ui->LB_Unpack);
+    }
     QStringList Entries() const { return window->ui->LB_Unpack->Entries().Entries(); }
 
 private Q_SLOTS:
@@ -432,7 +438,123 @@ private Q_SLOTS:
         QCOMPARE(services->openedFolders, QStringList{UnpackDir});
     }
 
+    void unpackWithComparisonMergesNewFiles()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        UnpackDir = folder->File(u"out"_qs);
+        services->onRun = [](const RecordingServices::Run &run) -> std::optional<QString> {
+            QDir().mkpath(run.arguments[3] + u"/res/gui"_qs);
+            ProgramFolder::WriteFile(run.arguments[3] + u"/res/gui/a.png"_qs, "new");
+            return std::nullopt;
+        };
+        SetEntries({u"res\\gui\\*.*"_qs});
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(services->runs.size(), 1);
+        QCOMPARE(services->runs[0].arguments[3], UnpackDir + u"/tmp"_qs);
+        QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
+        QVERIFY(!QFile::exists(UnpackDir + u"/tmp"_qs));
+        QVERIFY(main.F_Details->isVisible());
+        QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
+        QVERIFY(!Busy);
+    }
+
+    void closingDuringAJobStartsNothingMore()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        F_SettingsCheck(main, u"Chb_OpenFolder"_qs);
+        UnpackDir = folder->File(u"out"_qs);
+        services->onRun = [&](const RecordingServices::Run &run) -> std::optional<QString> {
+            QDir().mkpath(run.arguments[3]);
+            ProgramFolder::WriteFile(run.arguments[3] + u"/a.png"_qs, "partial");
+            main.close();
+            return std::nullopt;
+        };
+        SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(services->runs.size(), 1);
+        QVERIFY2(QFile::exists(UnpackDir + u"/tmp/a.png"_qs), "nothing compared while quitting");
+        QVERIFY(services->openedFolders.isEmpty());
+    }
+
+    void addingTheTreeSelection()
+    {
+        TF_Main &main = Start();
+        LoadListing(main, {u"gui/icon.png"_qs, u"gui/Main.xml"_qs, u"scripts/a.lua"_qs, u"readme.txt"_qs});
+        ContentTreeView *tree = main.ui->VT;
+        SetEntries({u"res\\GUI\\*.*"_qs, u"typed"_qs, u"res\\readme.txt"_qs});
+
+        const NodeId gui = FindNode(main, u"gui"_qs);
+        const NodeId icon = FindNode(main, u"icon.png"_qs);
+        const NodeId script = FindNode(main, u"a.lua"_qs);
+        for (NodeId node : {gui, icon, script})
+            tree->selectionModel()->select(tree->Model()->IndexOf(node), QItemSelectionModel::Select);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(-5, -5));
+        main.VTClick();
+        QVERIFY(main.ui->Btn_AddToList->isEnabled());
+        QTest::mouseClick(main.ui->Btn_AddToList, Qt::LeftButton);
+
+        QCOMPARE(Entries(), (QStringList{u"res\\GUI\\*.*"_qs, u"res\\readme.txt"_qs, u"res\\scripts\\a.lua"_qs, u"typed"_qs}));
+        QVERIFY(main.ui->Btn_AddToList->isEnabled());
+        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(MaxItemWidth > 0);
+    }
+
+    void topNodeAddsEverything()
+    {
+        TF_Main &main = Start();
+        LoadListing(main, {u"gui/icon.png"_qs});
+        ContentTreeView *tree = main.ui->VT;
+        tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(main, u"res"_qs)), QItemSelectionModel::Select);
+        main.AddSelectionToList();
+        QCOMPARE(Entries(), QStringList{u"res\\*.*"_qs});
+    }
+
+    void searchBox()
+    {
+        TF_Main &main = Start();
+        LoadListing(main, {u"gui/GUI_old.png"_qs, u"maps/mygui.bin"_qs, u"scripts/a.lua"_qs});
+        ApplyProgramTexts(1);
+        QLineEdit *box = main.ui->LEdit_Search;
+        box->setEnabled(true);
+        box->setText(u"gui"_qs);
+        QStringList found;
+        for (int press = 0; press < 4; ++press) {
+            QTest::keyClick(box, Qt::Key_Return);
+            found.append(main.ui->VT->Tree().Name(main.ui->VT->HighlightedNode()).toString());
+        }
+        QCOMPARE(found, (QStringList{u"gui"_qs, u"GUI_old.png"_qs, u"mygui.bin"_qs, u"mygui.bin"_qs}));
+        QCOMPARE(prompts->messages, QStringList{u"End of find in tree of contents."_qs});
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(main.ui->VT->Tree().Name(main.ui->VT->HighlightedNode()).toString(), u"gui"_qs);
+        QVERIFY2(!main.ui->VT->selectionModel()->hasSelection(), "a hit is highlighted, not selected");
+        main.AddSelectionToList();
+        QVERIFY(Entries().isEmpty());
+    }
+
 private:
+    void LoadListing(TF_Main &main, const QStringList &lines)
+    {
+        services->onRun = [&main, lines](const RecordingServices::Run &) -> std::optional<QString> {
+            ProgramFolder::WriteFile(main.Paths().ContentsFile, lines.join(u"\r\n"_qs).toUtf8());
+            return std::nullopt;
+        };
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        services->onRun = nullptr;
+        services->runs.clear();
+    }
+
+    static NodeId FindNode(TF_Main &main, const QString &name)
+    {
+        const ContentTree &tree = main.ui->VT->Tree();
+        for (NodeId node = tree.First(); node != NoNode; node = tree.Next(node)) {
+            if (tree.Name(node) == name)
+                return node;
+        }
+        return NoNode;
+    }
+
     static void F_SettingsCheck(TF_Main &main, const QString &name)
     {
         main.F_Settings->findChild<QCheckBox *>(name)->setChecked(true);
