@@ -43,6 +43,14 @@ bool LessIgnoringAsciiCase(const std::string &a, const std::string &b)
     return a < b;
 }
 
+bool HasControlByte(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 bool IsInTopFolder(std::string_view name)
 {
     if (name.size() < kTopFolder.size())
@@ -241,6 +249,12 @@ void Package::VisitFiles(const MessageSink &warn, const FileVisitor &visit) cons
         const std::string_view name(libraryName);
         if (name.size() == kTopFolder.size() && IsInTopFolder(name))
             continue;
+        // Reading a name as code page 437 turns control bytes into symbols; judge the bytes.
+        const std::string_view storedName(zip_get_name(archive_, index, ZIP_FL_ENC_RAW));
+        if (HasControlByte(storedName)) {
+            refuse(storedName, "control character");
+            continue;
+        }
         if (name.find(' ') != std::string_view::npos) {
             const std::optional<std::string> stored = StoredName(index);
             if (!stored) {
