@@ -1,0 +1,173 @@
+// zelqunpack: lists and extracts the game's resource packages.
+#include "entry_extraction.h"
+#include "package_listing.h"
+#include "utf8_path.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace
+{
+
+using namespace zelq;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] = "Usage:\n"
+                          "  zelqunpack -l <packages folder>\n"
+                          "      Lists the files of every package (*.pkg), paths below res/, UTF-8, CR LF.\n"
+                          "  zelqunpack -x <packages folder> -o <output folder> -I <filter>\n"
+                          "      Extracts the matching files to <output folder>/res/<path>.\n"
+                          "      The filter is a file, a folder, or a folder followed by a pattern\n"
+                          "      ('*' any run, '?' one character) for the names at any depth below it:\n"
+                          "      gui/icon.png, gui, gui/*.*, gui/*.png, *.xml\n"
+                          "  zelqunpack -h\n"
+                          "      Shows this text.\n"
+                          "Exit status: 0 done, 1 failure or nothing extracted, 2 wrong command line.\n";
+
+struct CommandLine {
+    enum class Mode { Help, List, Extract };
+    Mode mode = Mode::Help;
+    std::string packagesFolder;
+    std::optional<std::string> outputFolder;
+    std::optional<std::string> filter;
+};
+
+struct ParseResult {
+    std::optional<CommandLine> commandLine;
+    std::string error;
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
+{
+    CommandLine commandLine;
+    std::optional<CommandLine::Mode> mode;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string &option = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (option == "-h" || option == "--help")
+            return {CommandLine{}, {}};
+        if (option == "-l" || option == "-x") {
+            if (mode)
+                return {std::nullopt, "give either -l or -x, once"};
+            if (!hasValue)
+                return {std::nullopt, option + " needs the packages folder"};
+            mode = option == "-l" ? CommandLine::Mode::List : CommandLine::Mode::Extract;
+            commandLine.packagesFolder = arguments[++i];
+        } else if (option == "-o") {
+            if (!hasValue)
+                return {std::nullopt, "-o needs the output folder"};
+            commandLine.outputFolder = arguments[++i];
+        } else if (option == "-I") {
+            // A caller may pass an empty filter as nothing at all after -I.
+            commandLine.filter = hasValue ? arguments[++i] : std::string();
+        } else {
+            return {std::nullopt, (option.starts_with('-') ? "unknown option: " : "unexpected argument: ") + option};
+        }
+    }
+    if (!mode)
+        return {std::nullopt, "give -l or -x"};
+    commandLine.mode = *mode;
+    const bool extracting = *mode == CommandLine::Mode::Extract;
+    if (extracting && (!commandLine.outputFolder || !commandLine.filter))
+        return {std::nullopt, "-x needs -o <output folder> and -I <filter>"};
+    if (!extracting && (commandLine.outputFolder || commandLine.filter))
+        return {std::nullopt, "-o and -I belong to -x"};
+    return {commandLine, {}};
+}
+
+void PrintMessage(const char *kind, const std::string &message)
+{
+    std::fprintf(stderr, "zelqunpack: %s: %s\n", kind, message.c_str());
+}
+
+void Warn(const std::string &message)
+{
+    PrintMessage("warning", message);
+}
+
+int List(const std::string &packagesFolder)
+{
+    const Listing listing = ListPackages(PathFromUtf8(packagesFolder), Warn);
+    if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
+        std::fflush(stdout) != 0) {
+        PrintMessage("error", "cannot write the listing");
+        return kExitFailure;
+    }
+    if (!listing.error.empty()) {
+        PrintMessage("error", listing.error);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+int Extract(const CommandLine &commandLine)
+{
+    const EntryFilter filter(*commandLine.filter);
+    if (filter.IsEmpty()) {
+        PrintMessage("error", "nothing extracted: the filter is empty");
+        return kExitFailure;
+    }
+    Outcome<std::vector<Package>> packages = OpenPackages(PathFromUtf8(commandLine.packagesFolder));
+    if (!packages.Ok()) {
+        PrintMessage("error", packages.Error());
+        return kExitFailure;
+    }
+    OutputTree output(PathFromUtf8(*commandLine.outputFolder));
+    EntryReader reader;
+    const auto reportError = [](const std::string &message) { PrintMessage("error", message); };
+    const ExtractionSummary summary = ExtractMatching(packages.Value(), filter, output, reader, Warn, reportError);
+    if (summary.matched == 0) {
+        PrintMessage("error", "nothing extracted: no file matches " + *commandLine.filter);
+        return kExitFailure;
+    }
+    return summary.failed == 0 ? kExitSuccess : kExitFailure;
+}
+
+int Run(const std::vector<std::string> &arguments)
+{
+    const ParseResult parsed = ParseCommandLine(arguments);
+    if (!parsed.commandLine) {
+        PrintMessage("error", parsed.error);
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+    switch (parsed.commandLine->mode) {
+    case CommandLine::Mode::Help:
+        std::fputs(kUsage, stdout);
+        return kExitSuccess;
+    case CommandLine::Mode::List:
+        return List(parsed.commandLine->packagesFolder);
+    case CommandLine::Mode::Extract:
+        return Extract(*parsed.commandLine);
+    }
+    return kExitUsage;
+}
+
+} // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t **argv)
+{
+    // The listing's CR LF must reach the file as it is, not doubled by text mode.
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(Utf8FromPath(std::filesystem::path(argv[i])));
+    return Run(arguments);
+}
+#else
+int main(int argc, char **argv)
+{
+    return Run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

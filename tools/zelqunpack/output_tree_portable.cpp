@@ -1,0 +1,106 @@
+// The output tree for systems without openat(): every part of the way is checked with
+// symlink_status() before use. A link planted between the check and the write could still
+// be followed there, which the POSIX version rules out.
+#include "output_tree.h"
+
+#include "utf8_path.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace zelq
+{
+
+namespace
+{
+
+class StreamOutput final : public FileOutput
+{
+  public:
+    explicit StreamOutput(std::ofstream &stream) : stream_(stream) {}
+
+    bool Write(const void *data, std::size_t size) override
+    {
+        return static_cast<bool>(stream_.write(static_cast<const char *>(data), static_cast<std::streamsize>(size)));
+    }
+
+  private:
+    std::ofstream &stream_;
+};
+
+// Makes `folder` an existing real folder (not a link or junction), creating it when missing.
+std::string EnsureRealFolder(const std::filesystem::path &folder, std::string_view shownPath)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(folder, error);
+    if (!std::filesystem::exists(status)) {
+        if (!std::filesystem::create_directory(folder, error) && error)
+            return "cannot create folder " + std::string(shownPath) + ": " + error.message();
+        return {};
+    }
+    if (!std::filesystem::is_directory(status))
+        return std::string(shownPath) + " is a link or not a folder";
+    return {};
+}
+
+} // namespace
+
+struct OutputTree::State {
+    std::filesystem::path outputFolder;
+    bool outputFolderMade = false;
+    unsigned long temporaryCounter = 0;
+};
+
+OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_unique<State>())
+{
+    state_->outputFolder = std::move(outputFolder);
+}
+
+OutputTree::~OutputTree() = default;
+
+std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
+{
+    if (!state_->outputFolderMade) {
+        std::error_code error;
+        std::filesystem::create_directories(state_->outputFolder, error);
+        state_->outputFolderMade = true;
+    }
+    std::filesystem::path folder = state_->outputFolder / "res";
+    if (std::string error = EnsureRealFolder(folder, "res"); !error.empty())
+        return error;
+    std::size_t start = 0;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', start)) {
+        folder /= PathFromUtf8(path.substr(start, slash - start));
+        if (std::string error = EnsureRealFolder(folder, "res/" + std::string(path.substr(0, slash))); !error.empty())
+            return error;
+        start = slash + 1;
+    }
+    const std::filesystem::path target = folder / PathFromUtf8(path.substr(start));
+    const std::filesystem::path temporary = folder / (".~zelqunpack-" + std::to_string(++state_->temporaryCounter));
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(temporary, error)))
+        return "a temporary file is in the way: " + Utf8FromPath(temporary);
+    std::string failure;
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        if (!stream)
+            return "cannot create a file in " + Utf8FromPath(folder);
+        StreamOutput output(stream);
+        failure = produce(output);
+        stream.close();
+        if (failure.empty() && !stream)
+            failure = "cannot write the file";
+    }
+    // Renaming replaces a link in the way, never what it points to.
+    if (failure.empty()) {
+        std::filesystem::rename(temporary, target, error);
+        if (error)
+            failure = "cannot put the file in place: " + error.message();
+    }
+    if (!failure.empty())
+        std::filesystem::remove(temporary, error);
+    return failure;
+}
+
+} // namespace zelq

@@ -1,0 +1,186 @@
+#include "output_tree.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace zelq
+{
+
+namespace
+{
+
+// Open folders kept for the next files; archives list a folder's files together, so a
+// small cache saves nearly every lookup without running into the limit of open files.
+constexpr std::size_t kMostCachedFolders = 128;
+constexpr int kTemporaryNameAttempts = 100;
+
+std::string SystemText(int code)
+{
+    return std::generic_category().message(code);
+}
+
+class DescriptorOutput final : public FileOutput
+{
+  public:
+    explicit DescriptorOutput(int fd) : fd_(fd) {}
+
+    bool Write(const void *data, std::size_t size) override
+    {
+        const char *bytes = static_cast<const char *>(data);
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, bytes, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                error_ = written < 0 ? errno : ENOSPC;
+                return false;
+            }
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    int Error() const { return error_; }
+
+  private:
+    int fd_;
+    int error_ = 0;
+};
+
+struct FolderResult {
+    int fd = -1;
+    std::string error;
+};
+
+} // namespace
+
+struct OutputTree::State {
+    std::filesystem::path outputFolder;
+    int outputFd = -1;
+    std::unordered_map<std::string, int> folders; // below res/, "" being res/ itself
+    unsigned long temporaryCounter = 0;
+
+    ~State()
+    {
+        CloseFolders();
+        if (outputFd >= 0)
+            ::close(outputFd);
+    }
+
+    void CloseFolders()
+    {
+        for (const auto &[path, fd] : folders)
+            ::close(fd);
+        folders.clear();
+    }
+
+    FolderResult OpenOutputFolder()
+    {
+        if (outputFd >= 0)
+            return {outputFd, {}};
+        // The output folder itself is the user's choice; links on the way to it are honoured.
+        std::error_code error;
+        std::filesystem::create_directories(outputFolder, error);
+        outputFd = ::open(outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (outputFd < 0)
+            return {-1, "cannot open the output folder " + outputFolder.string() + ": " + SystemText(errno)};
+        return {outputFd, {}};
+    }
+
+    // Opens (creating when missing) the folder `name` inside `parentFd`, never through a link.
+    static FolderResult OpenChild(int parentFd, const std::string &name, std::string_view shownPath)
+    {
+        int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            if (::mkdirat(parentFd, name.c_str(), 0777) != 0 && errno != EEXIST)
+                return {-1, "cannot create folder " + std::string(shownPath) + ": " + SystemText(errno)};
+            fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (fd >= 0)
+            return {fd, {}};
+        if (errno == ELOOP || errno == ENOTDIR)
+            return {-1, std::string(shownPath) + " is a link or not a folder"};
+        return {-1, "cannot open folder " + std::string(shownPath) + ": " + SystemText(errno)};
+    }
+
+    FolderResult OpenFolder(const std::string &path)
+    {
+        if (const auto cached = folders.find(path); cached != folders.end())
+            return {cached->second, {}};
+        FolderResult parent;
+        std::string name;
+        if (path.empty()) {
+            parent = OpenOutputFolder();
+            name = "res";
+        } else {
+            const std::size_t slash = path.rfind('/');
+            parent = OpenFolder(slash == std::string::npos ? std::string() : path.substr(0, slash));
+            name = slash == std::string::npos ? path : path.substr(slash + 1);
+        }
+        if (parent.fd < 0)
+            return parent;
+        FolderResult child = OpenChild(parent.fd, name, "res/" + path);
+        if (child.fd >= 0)
+            folders.emplace(path, child.fd);
+        return child;
+    }
+
+    // Creates a file under a fresh name unlikely to be an entry's; O_EXCL keeps it from ever
+    // taking over an existing file or link.
+    int CreateTemporary(int folderFd, std::string &name)
+    {
+        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            name = ".~zelqunpack-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
+            const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+};
+
+OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_unique<State>())
+{
+    state_->outputFolder = std::move(outputFolder);
+}
+
+OutputTree::~OutputTree() = default;
+
+std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
+{
+    if (state_->folders.size() > kMostCachedFolders)
+        state_->CloseFolders();
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPath(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+    const std::string leaf(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    const FolderResult folder = state_->OpenFolder(folderPath);
+    if (folder.fd < 0)
+        return folder.error;
+
+    std::string temporaryName;
+    const int fd = state_->CreateTemporary(folder.fd, temporaryName);
+    if (fd < 0)
+        return "cannot create a file in res/" + folderPath + ": " + SystemText(errno);
+    DescriptorOutput output(fd);
+    std::string error = produce(output);
+    if (output.Error() != 0)
+        error = "cannot write: " + SystemText(output.Error());
+    if (::close(fd) != 0 && error.empty())
+        error = "cannot write: " + SystemText(errno);
+    // rename() replaces a link in the way, never what it points to.
+    if (error.empty() && ::renameat(folder.fd, temporaryName.c_str(), folder.fd, leaf.c_str()) != 0)
+        error = "cannot put the file in place: " + SystemText(errno);
+    if (!error.empty())
+        ::unlinkat(folder.fd, temporaryName.c_str(), 0);
+    return error;
+}
+
+} // namespace zelq
