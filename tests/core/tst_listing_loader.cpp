@@ -1,0 +1,246 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "code_page.h"
+#include "collation.h"
+#include "content_tree_fixture.h"
+#include "content_tree_model.h"
+#include "listing_loader.h"
+#include "program_state.h"
+#include "text_file.h"
+
+using namespace zelq;
+using namespace zelq::test;
+
+class TestListingLoader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Collation::SetLocale("C");
+        CodePage::SetAnsi("windows-1251");
+    }
+    void init() { CancelRequested = false; }
+
+    void listingLinesFollowTheLineRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("crlf") << u"a\r\nb\r\n"_qs;
+        QTest::newRow("mixed ends, empty lines inside") << u"a\n\rb\r\rc\r\n\r\nd"_qs;
+        QTest::newRow("only breaks") << u"\r\n\n"_qs;
+        QTest::newRow("empty") << QString();
+    }
+
+    // The listing keeps places instead of strings; they must cut as SplitLines does.
+    void listingLinesFollowTheLineRules()
+    {
+        QFETCH(QString, text);
+        const Listing listing = MakeListing(text);
+        QStringList lines;
+        for (std::size_t i = 0; i < listing.lines.size(); ++i)
+            lines.append(listing.Line(i).toString());
+        QCOMPARE(lines, SplitLines(text));
+    }
+
+    void treeOfListing_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("tree");
+        const QStringList caseFolders{u"res"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs, u"res/gui/c.xml"_qs,
+                                      u"res/GUI"_qs, u"res/GUI/b.xml"_qs};
+        QTest::newRow("folders differing in case stay apart, in sorted order")
+            << QStringList{u"gui/a.xml"_qs, u"GUI/b.xml"_qs, u"gui/c.xml"_qs} << caseFolders;
+        QTest::newRow("the listing's own order does not matter")
+            << QStringList{u"gui/c.xml"_qs, u"GUI/b.xml"_qs, u"gui/a.xml"_qs} << caseFolders;
+        QTest::newRow("whole lines are sorted, not parts: '_' sorts before '/'")
+            << QStringList{u"gui/y"_qs, u"gui_old/x"_qs}
+            << QStringList{u"res"_qs, u"res/gui_old"_qs, u"res/gui_old/x"_qs, u"res/gui"_qs, u"res/gui/y"_qs};
+        QTest::newRow("lines equal but for case keep the file's order")
+            << QStringList{u"GUI/a"_qs, u"gui/a"_qs}
+            << QStringList{u"res"_qs, u"res/GUI"_qs, u"res/GUI/a"_qs, u"res/gui"_qs, u"res/gui/a"_qs};
+        QTest::newRow("a line listed twice gives one node")
+            << QStringList{u"a/x"_qs, u"a/x"_qs} << QStringList{u"res"_qs, u"res/a"_qs, u"res/a/x"_qs};
+        QTest::newRow("a and a/b give one node a with child b")
+            << QStringList{u"a/b"_qs, u"a"_qs} << QStringList{u"res"_qs, u"res/a"_qs, u"res/a/b"_qs};
+        QTest::newRow("an empty line gives an empty name that sorts first")
+            << QStringList{u"b"_qs, QString(), u"a"_qs} << QStringList{u"res"_qs, u"res/"_qs, u"res/a"_qs, u"res/b"_qs};
+        QTest::newRow("a trailing slash gives an empty name below the folder")
+            << QStringList{u"gui/"_qs} << QStringList{u"res"_qs, u"res/gui"_qs, u"res/gui/"_qs};
+        QTest::newRow("two slashes in a row and a leading slash give empty parts")
+            << QStringList{u"a//b"_qs, u"/c"_qs}
+            << QStringList{u"res"_qs, u"res/"_qs, u"res//c"_qs, u"res/a"_qs, u"res/a/"_qs, u"res/a//b"_qs};
+        QTest::newRow("a backslash is part of the name")
+            << QStringList{u"x\\y"_qs} << QStringList{u"res"_qs, u"res/x\\y"_qs};
+        QTest::newRow("parts are not trimmed") << QStringList{u" a /b "_qs}
+                                               << QStringList{u"res"_qs, u"res/ a "_qs, u"res/ a /b "_qs};
+        QTest::newRow("no lines, no nodes") << QStringList() << QStringList();
+    }
+
+    void treeOfListing()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, tree);
+        QCOMPARE(PreOrderPaths(TreeOf(lines)), tree);
+    }
+
+    void sortingFollowsTheLocale()
+    {
+        Collation::SetLocale("ru_RU");
+        const ContentTree tree = TreeOf({u"ящик"_qs, u"Банк"_qs, u"азбука"_qs});
+        Collation::SetLocale("C");
+        QCOMPARE(PreOrderPaths(tree), (QStringList{u"res"_qs, u"res/азбука"_qs, u"res/Банк"_qs, u"res/ящик"_qs}));
+    }
+
+    void progressCoversTheLines()
+    {
+        RecordingLoadObserver observer;
+        BuildTree(ListingOf({u"a"_qs, u"b"_qs, u"c"_qs}), observer);
+        QCOMPARE(observer.maximum, 2);
+        QCOMPARE(observer.position, 2);
+        QCOMPARE(observer.eventRounds, 3);  // before each line
+
+        RecordingLoadObserver emptyObserver;
+        BuildTree(Listing(), emptyObserver);
+        QCOMPARE(emptyObserver.maximum, 0);
+    }
+
+    void cancelStopsBeforeTheNextLine_data()
+    {
+        QTest::addColumn<int>("cancelDuringLine");
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("during the first line") << 0 << QStringList{u"res"_qs, u"res/a"_qs};
+        QTest::newRow("during the second line") << 1 << QStringList{u"res"_qs, u"res/a"_qs, u"res/b"_qs, u"res/b/x"_qs};
+    }
+
+    // Cancel pressed while line n is handled (its events are processed before it is added):
+    // line n is still added, and the build stops before line n + 1.
+    void cancelStopsBeforeTheNextLine()
+    {
+        QFETCH(int, cancelDuringLine);
+        QFETCH(QStringList, tree);
+        RecordingLoadObserver observer;
+        observer.onEvents = [&] {
+            if (observer.eventRounds == cancelDuringLine + 1)
+                CancelRequested = true;
+        };
+        const ContentTree built = BuildTree(ListingOf({u"a"_qs, u"b/x"_qs, u"c"_qs}), observer);
+        QCOMPARE(PreOrderPaths(built), tree);
+        QCOMPARE(observer.position, cancelDuringLine);
+        QVERIFY(!CancelRequested);
+    }
+
+    void cancelSetBeforeTheBuildAddsNothing()
+    {
+        CancelRequested = true;
+        RecordingLoadObserver observer;
+        Listing listing = ListingOf({u"b"_qs, u"a"_qs});
+        SortListing(listing, observer);
+        QVERIFY(BuildTree(std::move(listing), observer).IsEmpty());
+        QVERIFY(!CancelRequested);
+    }
+
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("tree");  // after a load over the tree of "old"
+        const int loaded = int(ContentLoadResult::Outcome::Loaded);
+        const int listingError = int(ContentLoadResult::Outcome::ListingError);
+        const QStringList oldTree{u"res"_qs, u"res/old"_qs};
+        QTest::newRow("listing replaces the tree")
+            << QByteArray("gui/b.xml\r\ngui/a.xml\r\n") << loaded << QString()
+            << QStringList{u"res"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs, u"res/gui/b.xml"_qs};
+        QTest::newRow("utf-16 listing") << QByteArray("\xFF\xFEx\0/\0\x18\x04\r\0\n\0", 12) << loaded << QString()
+                                        << QStringList{u"res"_qs, u"res/x"_qs, u"res/x/И"_qs};
+        QTest::newRow("ansi listing") << QByteArray("\xC8\xE3\xF0\xE0") << loaded << QString()
+                                      << QStringList{u"res"_qs, u"res/Игра"_qs};
+        QTest::newRow("[ERROR] line is shown whole, tree kept")
+            << QByteArray("[ERROR] no packages found in D:\\game\r\nx\r\n") << listingError
+            << u"[ERROR] no packages found in D:\\game"_qs << oldTree;
+        QTest::newRow("[ERROR] anywhere in the first line")
+            << QByteArray("zelqunpack: [ERROR]\r\n") << listingError << u"zelqunpack: [ERROR]"_qs << oldTree;
+        QTest::newRow("[error] in small letters is a path")
+            << QByteArray("[error]\r\n") << loaded << QString() << QStringList{u"res"_qs, u"res/[error]"_qs};
+        QTest::newRow("[ERROR] on a later line is a path")
+            << QByteArray("a\r\n[ERROR]\r\n") << loaded << QString()
+            << QStringList{u"res"_qs, u"res/[ERROR]"_qs, u"res/a"_qs};
+        QTest::newRow("empty listing gives an empty tree") << QByteArray() << loaded << QString() << QStringList();
+    }
+
+    void load()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(QStringList, tree);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"contents.txt"_qs);
+        WriteFile(path, file);
+        ContentTreeModel model;
+        model.SetTree(TreeOf({u"old"_qs}));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        RecordingLoadObserver observer;
+
+        const ContentLoadResult result = LoadContentTree(path, model, observer);
+
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.message, message);
+        QCOMPARE(PreOrderPaths(model.Tree()), tree);
+        QCOMPARE(resets.isEmpty(), outcome != int(ContentLoadResult::Outcome::Loaded));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void cancelledLoadKeepsWhatWasBuilt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"contents.txt"_qs);
+        WriteFile(path, "c\r\nb\r\na\r\n");
+        ContentTreeModel model;
+        RecordingLoadObserver observer;
+        observer.onEvents = [&] {
+            if (observer.maximum == 2)  // the build has begun: cancel during its first line
+                CancelRequested = true;
+        };
+        const ContentLoadResult result = LoadContentTree(path, model, observer);
+        QCOMPARE(int(result.outcome), int(ContentLoadResult::Outcome::Loaded));
+        QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/a"_qs}));
+        QVERIFY(!CancelRequested);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void missingOrUnreadableListingKeepsTheTree()
+    {
+        QTemporaryDir dir;
+        ContentTreeModel model;
+        model.SetTree(TreeOf({u"old"_qs}));
+        RecordingLoadObserver observer;
+
+        const ContentLoadResult missing = LoadContentTree(dir.filePath(u"none.txt"_qs), model, observer);
+        QCOMPARE(int(missing.outcome), int(ContentLoadResult::Outcome::ReadFailed));
+        QCOMPARE(missing.message, u"No such file or directory"_qs);
+
+        // A directory in the listing's place exists but cannot be read as a file; it stays.
+        const QString folder = dir.filePath(u"folder"_qs);
+        QVERIFY(QDir().mkdir(folder));
+        const ContentLoadResult unreadable = LoadContentTree(folder, model, observer);
+        QCOMPARE(int(unreadable.outcome), int(ContentLoadResult::Outcome::ReadFailed));
+        QVERIFY(!unreadable.message.isEmpty());
+        QVERIFY(QFileInfo(folder).isDir());
+
+        QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));
+    }
+
+private:
+    static void WriteFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListingLoader)
+#include "tst_listing_loader.moc"
