@@ -1,0 +1,191 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+#include "brx_detail.h"
+#include "brx_main.h"
+#include "brx_settings.h"
+#include "content_tree_model.h"
+#include "interface_texts.h"
+#include "program_folder.h"
+#include "program_state.h"
+#include "test_doubles.h"
+#include "version_resource.h"
+
+using namespace zelq;
+using namespace zelq::test;
+
+// The program with the real reference unpacker on the demo packages: nothing is stood in for
+// but the message boxes.
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<RecordingPrompts> prompts;
+    std::unique_ptr<TF_Main> window;
+    QString binDir = qEnvironmentVariable("ZELQ_BIN_DIR");
+
+    TF_Main &Start()
+    {
+        window = std::make_unique<TF_Main>(folder->Executable());
+        if (!window->FormCreate())
+            qFatal("start-up failed");
+        return *window;
+    }
+
+    // The demo listing as the unpacker gives it, without its mark and line ends.
+    QStringList DemoListing() const
+    {
+        QProcess unpacker;
+        unpacker.start(binDir + u"/zelqunpack"_qs, {u"-l"_qs, binDir + u"/res_packages"_qs});
+        unpacker.waitForFinished();
+        QString text = QString::fromUtf8(unpacker.readAllStandardOutput());
+        text.remove(QChar(0xFEFF));
+        return text.split(u"\r\n"_qs, Qt::SkipEmptyParts);
+    }
+
+    NodeId FindPath(TF_Main &main, const QStringList &parts)
+    {
+        const ContentTree &tree = main.ui->VT->Tree();
+        NodeId node = RootNode;
+        for (const QString &part : parts) {
+            NodeId child = NoNode;
+            for (qsizetype row = 0; row < tree.ChildCount(node); ++row) {
+                if (tree.Name(tree.Child(node, row)) == part)
+                    child = tree.Child(node, row);
+            }
+            if (child == NoNode)
+                return NoNode;
+            node = child;
+        }
+        return node;
+    }
+
+    static QStringList FilesBelow(const QString &root)
+    {
+        QStringList files;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(root).relativeFilePath(it.next()));
+        files.sort();
+        return files;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ResetProgramState();
+        folder = std::make_unique<ProgramFolder>(false);
+        QVERIFY(QFile::copy(binDir + u"/zelqunpack"_qs, folder->File(u"zelqunpack"_qs)));
+        QDir(folder->Path()).rmdir(u"res_packages"_qs);
+        QVERIFY(QFile::link(binDir + u"/res_packages"_qs, folder->File(u"res_packages"_qs)));
+        prompts = std::make_unique<RecordingPrompts>();
+    }
+    void cleanup()
+    {
+        window.reset();
+        prompts.reset();
+        folder.reset();
+    }
+
+    void loadSelectAddAndUnpack()
+    {
+        TF_Main &main = Start();
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QVERIFY(!QFile::exists(main.Paths().ContentsFile));
+        QVERIFY(!QFile::exists(main.Paths().ListingScript));
+
+        const QStringList listing = DemoListing();
+        QVERIFY(listing.size() > 100);
+        const NodeId icons = FindPath(main, {u"res"_qs, u"gui"_qs, u"icons"_qs});
+        const NodeId mainScript = FindPath(main, {u"res"_qs, u"scripts"_qs, u"main.lua"_qs});
+        QVERIFY(icons != NoNode);
+        QVERIFY(mainScript != NoNode);
+
+        ContentTreeView *tree = main.ui->VT;
+        for (NodeId node : {icons, mainScript})
+            tree->selectionModel()->select(tree->Model()->IndexOf(node), QItemSelectionModel::Select);
+        main.VTClick();
+        QTest::mouseClick(main.ui->Btn_AddToList, Qt::LeftButton);
+        QCOMPARE(main.ui->LB_Unpack->Entries().Entries(),
+                 (QStringList{u"res\\gui\\icons\\*.*"_qs, u"res\\scripts\\main.lua"_qs}));
+
+        UnpackDir = folder->File(u"out"_qs);
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+
+        QStringList expected;
+        for (const QString &line : listing) {
+            if (line.startsWith(u"gui/icons/"_qs, Qt::CaseInsensitive) || line == u"scripts/main.lua"_qs)
+                expected.append(u"res/"_qs + line);
+        }
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(FilesBelow(UnpackDir), expected);
+    }
+
+    void comparisonKeepsOnlyNewFiles()
+    {
+        TF_Main &main = Start();
+        main.F_Settings->ui->Chb_CheckCRC->setChecked(true);
+        main.F_Settings->ui->Chb_BackupFiles->setChecked(true);
+        prompts->messages.clear();
+        UnpackDir = folder->File(u"out"_qs);
+        main.ui->LB_Unpack->Entries().SetEntries({u"res\\scripts\\*.*"_qs});
+        main.UpdateUnpackButton(main.ui->LB_Unpack);
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        const QStringList firstFiles = FilesBelow(UnpackDir);
+        QVERIFY(firstFiles.size() > 10);
+        QCOMPARE(main.F_Details->ui->LB_Details->count(), firstFiles.size());
+
+        // A changed file and a lost one: the second unpack brings back exactly those two.
+        ProgramFolder::WriteFile(UnpackDir + u"/res/scripts/main.lua"_qs, "edited");
+        QVERIFY(QFile::remove(UnpackDir + u"/"_qs + firstFiles.constLast()));
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(main.F_Details->ui->LB_Details->count(), 2);
+        QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua.bak"_qs), QByteArray("edited"));
+        QCOMPARE(FilesBelow(UnpackDir).size(), firstFiles.size() + 1);
+        QVERIFY(!QFile::exists(UnpackDir + u"/tmp"_qs));
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(prompts->messages, QStringList{sNoNewFiles});
+    }
+
+    void hostilePackagesFolderNameRunsNothing()
+    {
+        const QString hostile = folder->File(u"a'b $(touch x) %PATH% ;c"_qs);
+        QVERIFY(QFile::link(binDir + u"/res_packages"_qs, hostile));
+        TF_Main &main = Start();
+        PackDir = hostile;
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QVERIFY(FindPath(main, {u"res"_qs, u"scripts"_qs, u"main.lua"_qs}) != NoNode);
+        QVERIFY(!QFile::exists(folder->File(u"x"_qs)));
+        QVERIFY(!QFile::exists(u"x"_qs));
+    }
+
+    void programCarriesItsVersion()
+    {
+        QCOMPARE(VersionResource::FileVersion(binDir + u"/zelq-unpacker-gui"_qs), u"1.0.4.40"_qs);
+        QCOMPARE(VersionResource::FileVersion(binDir + u"/zelqunpack"_qs), QString());
+    }
+
+    void unpackerErrorIsShown()
+    {
+        TF_Main &main = Start();
+        PackDir = folder->File(u"empty"_qs);
+        QDir().mkpath(PackDir);
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QCOMPARE(prompts->messages.size(), 1);
+        QVERIFY2(prompts->messages[0].startsWith(u"[ERROR] "_qs), qPrintable(prompts->messages[0]));
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_end_to_end.moc"
