@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QList>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace zelq {
 
 namespace {
@@ -11,7 +15,7 @@ namespace {
 // Built at run time, so that the reader's own code holds no copy of a marker to be found.
 QByteArray Marker(const char *which)
 {
-    return QByteArray("@@ZELQ-VERSIONINFO-") + which + "@@";
+    return QByteArray("<<ZELQ-VERSIONINFO-") + which + ">>";
 }
 
 struct Translation {
@@ -42,6 +46,39 @@ QList<Translation> ReadTranslations(const QList<QByteArray> &lines)
 
 } // namespace
 
+#ifdef Q_OS_WIN
+
+QString VersionResource::FileVersion(const QString &executablePath)
+{
+    if (executablePath.isEmpty() || !QFileInfo(executablePath).isFile())
+        return {};
+    const auto path = reinterpret_cast<const wchar_t *>(executablePath.utf16());
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    if (size == 0)
+        return {};
+    QByteArray data(int(size), Qt::Uninitialized);
+    if (!GetFileVersionInfoW(path, 0, size, data.data()))
+        return {};
+    const Translation *translations = nullptr;
+    UINT translationBytes = 0;
+    if (!VerQueryValueW(data.constData(), L"\\VarFileInfo\\Translation", (LPVOID *)&translations, &translationBytes))
+        return {};
+    for (UINT i = 0; i < translationBytes / sizeof(Translation); ++i) {
+        const QString query = QStringLiteral("\\StringFileInfo\\%1%2\\FileVersion")
+                                  .arg(translations[i].language, 4, 16, QLatin1Char('0'))
+                                  .arg(translations[i].codePage, 4, 16, QLatin1Char('0'));
+        wchar_t *value = nullptr;
+        UINT length = 0;
+        if (VerQueryValueW(data.constData(), reinterpret_cast<const wchar_t *>(query.utf16()), (LPVOID *)&value, &length)
+            && value)
+            return QString::fromWCharArray(value, length > 0 ? int(length) - 1 : 0);
+    }
+    return {};
+}
+
+#else
+
 QString VersionResource::FileVersion(const QString &executablePath)
 {
     if (executablePath.isEmpty() || !QFileInfo(executablePath).isFile())
@@ -55,6 +92,8 @@ QString VersionResource::FileVersion(const QString &executablePath)
     const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), file.size());
     return FileVersionFromBlock(FindBlock(bytes));
 }
+
+#endif
 
 QByteArray VersionResource::FindBlock(QByteArrayView executableBytes)
 {

@@ -21,8 +21,8 @@ public:
 
     static QByteArray VersionBlock(const QByteArray &translation)
     {
-        return "junk\n@@ZELQ-VERSIONINFO-BEGIN@@\nTranslation=" + translation
-               + "\n040904E4:FileVersion=1.0.4.40\n@@ZELQ-VERSIONINFO-END@@\n";
+        return "junk\n<<ZELQ-VERSIONINFO-BEGIN>>\nTranslation=" + translation
+               + "\n040904E4:FileVersion=1.0.4.40\n<<ZELQ-VERSIONINFO-END>>\n";
     }
 
     QString Executable() const { return File(QStringLiteral("zelq-unpacker-gui")); }
