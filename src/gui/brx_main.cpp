@@ -334,10 +334,7 @@ void TF_Main::LB_UnpackKeyDown(const QKeyEvent &event)
     const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
     UnpackListBox *list = ui->LB_Unpack;
     if (event.key() == Qt::Key_Delete) {
-        QList<int> rows;
-        for (const QModelIndex &index : list->selectionModel()->selectedRows())
-            rows.append(index.row());
-        list->Entries().RemoveRows(std::move(rows));
+        list->Entries().RemoveRows(SelectedRows(list));
         MyHScroll(list);
         UpdateUnpackButton(list);
     } else if (ctrl && event.key() == Qt::Key_A) {

@@ -29,9 +29,13 @@ const ContentTree &ContentTreeView::Tree() const { return model_->Tree(); }
 
 std::vector<NodeId> ContentTreeView::SelectedNodes() const
 {
+    // Straight from the selection's ranges: selectedRows() tests every row against every range,
+    // which takes minutes for a selection of many separate nodes.
     std::vector<NodeId> nodes;
-    for (const QModelIndex &index : selectionModel()->selectedRows())
-        nodes.push_back(model_->NodeOf(index));
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            nodes.push_back(model_->NodeOf(model_->index(row, 0, range.parent())));
+    }
     return ResolveSelection(Tree(), std::move(nodes));
 }
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 #include "program_state.h"
 
@@ -30,15 +31,25 @@ QString EntryAt(const QListView *list, int row)
 
 } // namespace
 
+QList<int> SelectedRows(const QListView *list)
+{
+    // From the selection's ranges: selectedRows() tests every row against every range, which
+    // is quadratic in the number of separately selected entries.
+    QList<int> rows;
+    for (const QItemSelectionRange &range : list->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 QStringList SelectedEntries(const QListView *list)
 {
-    QModelIndexList selected = list->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QStringList entries;
-    entries.reserve(selected.size());
-    for (const QModelIndex &index : selected)
-        entries.append(index.data(Qt::DisplayRole).toString());
+    for (int row : SelectedRows(list))
+        entries.append(EntryAt(list, row));
     return entries;
 }
 
@@ -93,6 +104,27 @@ void SetHorizontalExtent(QListView *list, int pixels)
     bar->setRange(0, ExtentRangeMaximum(list));
 }
 
-int EntryWidth(const QListView *list, const QString &entry) { return list->fontMetrics().horizontalAdvance(entry); }
+int EntryWidth(const QListView *list, const QString &entry)
+{
+    // The sum of the characters' advances, as the list draws a single line of text without
+    // kerning; one table per font keeps measuring a long list cheap.
+    static QString cachedFont;
+    static std::vector<int> advances;
+    const QFontMetrics metrics = list->fontMetrics();
+    if (const QString key = list->font().key(); key != cachedFont) {
+        cachedFont = key;
+        advances.assign(0x10000, -1);
+    }
+    int width = 0;
+    for (QChar c : entry) {
+        if (c.isSurrogate())
+            return metrics.horizontalAdvance(entry);
+        int &advance = advances[c.unicode()];
+        if (advance < 0)
+            advance = metrics.horizontalAdvance(c);
+        width += advance;
+    }
+    return width;
+}
 
 } // namespace zelq

@@ -8,6 +8,9 @@ namespace zelq {
 
 // Helpers shared by the unpack list and the new files list.
 
+// The numbers of the selected rows, ascending.
+QList<int> SelectedRows(const QListView *list);
+
 // The selected entries in list order.
 QStringList SelectedEntries(const QListView *list);
 
@@ -23,7 +26,7 @@ void MyHScroll(QListView *list);
 // Makes the list scroll horizontally over `pixels` of content width.
 void SetHorizontalExtent(QListView *list, int pixels);
 
-// The width of an entry's text in the list's font.
+// The width of an entry's text in the list's font, on one line without kerning.
 int EntryWidth(const QListView *list, const QString &entry);
 
 } // namespace zelq

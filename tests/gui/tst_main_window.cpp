@@ -5,12 +5,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <memory>
 
 #include "brx_detail.h"
 #include "brx_main.h"
 #include "content_tree_model.h"
+#include "list_box_tools.h"
 #include "brx_settings.h"
 #include "interface_texts.h"
 #include "program_folder.h"
@@ -428,6 +431,32 @@ private Q_SLOTS:
         QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!model->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(model->index(2, 0).data(Qt::FontRole).value<QFont>().bold());
+    }
+
+    void hintForEntriesWiderThanTheList_data()
+    {
+        QTest::addColumn<int>("spare");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("exactly the width minus 10") << 10 << false;
+        QTest::newRow("one pixel wider") << 9 << true;
+    }
+
+    void hintForEntriesWiderThanTheList()
+    {
+        QFETCH(int, spare);
+        QFETCH(bool, hint);
+        TF_Main &main = Start();
+        UnpackListBox *list = main.ui->LB_Unpack;
+        const QString entry = u"res\\gui\\a rather long entry name.png"_qs;
+        SetEntries({entry});
+        list->setFixedWidth(EntryWidth(list, entry) + spare);
+        QToolTip::hideText();
+        const QPoint onEntry = list->visualRect(list->model()->index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, onEntry, list->viewport()->mapToGlobal(onEntry));
+        QApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), hint);
+        if (hint)
+            QCOMPARE(QToolTip::text(), entry);
     }
 
     void doubleClickOpensTheOutputFolder()
