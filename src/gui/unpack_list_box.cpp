@@ -79,14 +79,9 @@ void UnpackListBox::mouseDoubleClickEvent(QMouseEvent *event)
     Q_EMIT DoubleClicked();
 }
 
-bool UnpackListBox::AcceptsDrag(const QDropEvent &event) const
-{
-    return dragSource_ && event.source() == dragSource_;
-}
-
 void UnpackListBox::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (AcceptsDrag(*event))
+    if (AcceptsDragFrom(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -94,7 +89,7 @@ void UnpackListBox::dragEnterEvent(QDragEnterEvent *event)
 
 void UnpackListBox::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (AcceptsDrag(*event))
+    if (AcceptsDragFrom(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -102,7 +97,7 @@ void UnpackListBox::dragMoveEvent(QDragMoveEvent *event)
 
 void UnpackListBox::dropEvent(QDropEvent *event)
 {
-    if (!AcceptsDrag(*event)) {
+    if (!AcceptsDragFrom(event->source())) {
         event->ignore();
         return;
     }

@@ -17,6 +17,7 @@ public:
     UnpackListModel &Entries() { return model_; }
     // The only widget whose drags the list accepts.
     void SetDragSource(const QWidget *source) { dragSource_ = source; }
+    bool AcceptsDragFrom(const QObject *source) const { return dragSource_ && source == dragSource_; }
 
 Q_SIGNALS:
     void KeyDown(const QKeyEvent &event);
@@ -32,8 +33,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    bool AcceptsDrag(const QDropEvent &event) const;
-
     UnpackListModel model_;
     const QWidget *dragSource_ = nullptr;
 };
