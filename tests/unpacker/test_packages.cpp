@@ -10,8 +10,7 @@
 
 #include <deque>
 
-namespace
-{
+namespace {
 
 constexpr zip_uint16_t kPkwareUnixField = 0x000d;
 

@@ -8,8 +8,7 @@
 
 using namespace zelq;
 
-namespace
-{
+namespace {
 
 std::filesystem::path FsPath(const QString &path)
 {
@@ -24,8 +23,7 @@ struct Extraction {
 
 } // namespace
 
-class TestPackageExtraction : public QObject
-{
+class TestPackageExtraction : public QObject {
     Q_OBJECT
 
     QTemporaryDir work_;
@@ -63,7 +61,7 @@ class TestPackageExtraction : public QObject
                                  {FileEntry("res/maps/m1/objects.xml"), FileEntry("res/gui/icon.png", "new icon")}));
     }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void init()
     {
         QDir(work_.path()).removeRecursively();

@@ -5,11 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 struct ChosenEntry {
     const Package *package; // null once a later package supersedes the entry

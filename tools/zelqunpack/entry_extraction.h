@@ -8,8 +8,7 @@
 #include <cstddef>
 #include <span>
 
-namespace zelq
-{
+namespace zelq {
 
 struct ExtractionSummary {
     std::size_t matched = 0; // distinct paths the filter took

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 char FoldAscii(char c)
 {

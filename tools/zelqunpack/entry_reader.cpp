@@ -5,11 +5,9 @@
 #include <memory>
 #include <new>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kStreamBlockSize = 1024 * 1024;
 constexpr zip_uint64_t kNeededStatFields =

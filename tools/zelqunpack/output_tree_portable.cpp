@@ -9,15 +9,12 @@
 #include <string>
 #include <system_error>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
-class StreamOutput final : public FileOutput
-{
-  public:
+class StreamOutput final : public FileOutput {
+public:
     explicit StreamOutput(std::ofstream &stream) : stream_(stream) {}
 
     bool Write(const void *data, std::size_t size) override
@@ -25,7 +22,7 @@ class StreamOutput final : public FileOutput
         return static_cast<bool>(stream_.write(static_cast<const char *>(data), static_cast<std::streamsize>(size)));
     }
 
-  private:
+private:
     std::ofstream &stream_;
 };
 

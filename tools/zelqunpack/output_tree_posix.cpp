@@ -9,11 +9,9 @@
 #include <unistd.h>
 #include <unordered_map>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 // Open folders kept for the next files; archives list a folder's files together, so a
 // small cache saves nearly every lookup without running into the limit of open files.
@@ -25,9 +23,8 @@ std::string SystemText(int code)
     return std::generic_category().message(code);
 }
 
-class DescriptorOutput final : public FileOutput
-{
-  public:
+class DescriptorOutput final : public FileOutput {
+public:
     explicit DescriptorOutput(int fd) : fd_(fd) {}
 
     bool Write(const void *data, std::size_t size) override
@@ -49,7 +46,7 @@ class DescriptorOutput final : public FileOutput
 
     int Error() const { return error_; }
 
-  private:
+private:
     int fd_;
     int error_ = 0;
 };

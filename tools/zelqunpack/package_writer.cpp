@@ -7,11 +7,9 @@
 #include <optional>
 #include <utility>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 // Made-up content gets a fixed time, so the same input gives the same package.
 constexpr std::time_t kGeneratedTime = 1577880000; // 2020-01-01 12:00 UTC

@@ -3,11 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 bool IsAsciiLetter(char c)
 {

@@ -8,11 +8,9 @@
 #include <system_error>
 #include <vector>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr int kDemoCompressionLevel = 6;
 // Timing packages favour a quick build; every reader inflates the same data.

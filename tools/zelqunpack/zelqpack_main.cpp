@@ -10,8 +10,7 @@
 #include <system_error>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using namespace zelq;
 
