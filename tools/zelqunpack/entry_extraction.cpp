@@ -54,8 +54,10 @@ ExtractionSummary ExtractMatching(std::span<const Package> packages, const Entry
             ++summary.written;
         } else {
             ++summary.failed;
-            report("cannot extract res/" + PrintablePath(entry.path) + " from " + entry.package->DisplayName() + ": " +
-                   error);
+            report("cannot extract res/" + PrintablePath(entry.path) + " from " + entry.package->DisplayName() + ": "
+                   + error);
+            if (output.IsUnusable())
+                break;
         }
     }
     return summary;

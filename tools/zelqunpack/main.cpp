@@ -99,8 +99,8 @@ void Warn(const std::string &message)
 int List(const std::string &packagesFolder)
 {
     const Listing listing = ListPackages(PathFromUtf8(packagesFolder), Warn);
-    if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
-        std::fflush(stdout) != 0) {
+    if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size()
+        || std::fflush(stdout) != 0) {
         PrintMessage("error", "cannot write the listing");
         return kExitFailure;
     }

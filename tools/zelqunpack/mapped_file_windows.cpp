@@ -12,8 +12,8 @@ namespace {
 
 Failure SystemFailure(const std::filesystem::path &file)
 {
-    return Failure{"cannot read package: " + Utf8FromPath(file) + " (" +
-                   std::system_category().message(static_cast<int>(::GetLastError())) + ")"};
+    return Failure{"cannot read package: " + Utf8FromPath(file) + " ("
+                   + std::system_category().message(static_cast<int>(::GetLastError())) + ")"};
 }
 
 } // namespace

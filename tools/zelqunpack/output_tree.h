@@ -37,6 +37,9 @@ public:
     // replacing an existing file. Returns why it failed, or an empty text.
     std::string Store(std::string_view path, const ContentProducer &produce);
 
+    // True once the output folder or its res folder proved unusable, so no file can be stored.
+    bool IsUnusable() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

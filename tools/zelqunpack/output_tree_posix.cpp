@@ -62,6 +62,8 @@ struct OutputTree::State {
     std::filesystem::path outputFolder;
     int outputFd = -1;
     std::unordered_map<std::string, int> folders; // below res/, "" being res/ itself
+    bool unusable = false;
+    std::string temporaryPrefix = ".~zelqunpack-" + std::to_string(::getpid()) + "-";
     unsigned long temporaryCounter = 0;
 
     ~State()
@@ -86,8 +88,10 @@ struct OutputTree::State {
         std::error_code error;
         std::filesystem::create_directories(outputFolder, error);
         outputFd = ::open(outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (outputFd < 0)
+        if (outputFd < 0) {
+            unusable = true;
             return {-1, "cannot open the output folder " + outputFolder.string() + ": " + SystemText(errno)};
+        }
         return {outputFd, {}};
     }
 
@@ -123,9 +127,11 @@ struct OutputTree::State {
         }
         if (parent.fd < 0)
             return parent;
-        FolderResult child = OpenChild(parent.fd, name, "res/" + path);
+        FolderResult child = OpenChild(parent.fd, name, path.empty() ? std::string("res") : "res/" + path);
         if (child.fd >= 0)
             folders.emplace(path, child.fd);
+        else if (path.empty())
+            unusable = true;
         return child;
     }
 
@@ -134,7 +140,7 @@ struct OutputTree::State {
     int CreateTemporary(int folderFd, std::string &name)
     {
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-            name = ".~zelqunpack-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
+            name = temporaryPrefix + std::to_string(++temporaryCounter);
             const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0 || errno != EEXIST)
                 return fd;
@@ -150,6 +156,11 @@ OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_un
 }
 
 OutputTree::~OutputTree() = default;
+
+bool OutputTree::IsUnusable() const
+{
+    return state_->unusable;
+}
 
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {

@@ -83,8 +83,8 @@ EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
         }
     }
     zip_uint16_t fieldSize = 0;
-    if (zip_file_extra_field_get_by_id(archive, index, kPkwareUnixField, 0, &fieldSize, ZIP_FL_CENTRAL) &&
-        fieldSize > kPkwareUnixFixedSize)
+    if (zip_file_extra_field_get_by_id(archive, index, kPkwareUnixField, 0, &fieldSize, ZIP_FL_CENTRAL)
+        && fieldSize > kPkwareUnixFixedSize)
         return EntryKind::Link;
     return EntryKind::File;
 }

@@ -139,7 +139,8 @@ std::string PackageWriter::AddFile(std::string_view path, zip_source_t *source)
         return Failed(path);
     }
     if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(compressionLevel_)) != 0)
+                                 static_cast<zip_uint32_t>(compressionLevel_))
+        != 0)
         return Failed(path);
     return {};
 }

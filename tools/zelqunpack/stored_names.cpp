@@ -52,8 +52,8 @@ std::optional<DirectoryPlace> FindDirectory(std::string_view archive)
         return std::nullopt;
     const std::size_t lowest = archive.size() - std::min(archive.size(), kEndRecordSize + kLongestComment);
     for (std::size_t at = archive.size() - kEndRecordSize + 1; at-- > lowest;) {
-        if (archive.substr(at, 4) != kEndSignature ||
-            at + kEndRecordSize + ReadLittleEndian(archive, at + 20, 2) != archive.size())
+        if (archive.substr(at, 4) != kEndSignature
+            || at + kEndRecordSize + ReadLittleEndian(archive, at + 20, 2) != archive.size())
             continue;
         if (auto zip64 = FromZip64Records(archive, at))
             return zip64;
@@ -69,8 +69,8 @@ std::optional<std::vector<std::string>> ReadStoredNames(std::string_view archive
 {
     const std::optional<DirectoryPlace> place = FindDirectory(archive);
     // Every entry takes at least its fixed part, which also bounds what a forged count can ask for.
-    if (!place || place->offset > archive.size() || place->size > archive.size() - place->offset ||
-        place->entries > place->size / kDirectoryEntrySize)
+    if (!place || place->offset > archive.size() || place->size > archive.size() - place->offset
+        || place->entries > place->size / kDirectoryEntrySize)
         return std::nullopt;
     const std::string_view bytes =
         archive.substr(static_cast<std::size_t>(place->offset), static_cast<std::size_t>(place->size));
@@ -81,8 +81,8 @@ std::optional<std::vector<std::string>> ReadStoredNames(std::string_view archive
         if (bytes.size() - at < kDirectoryEntrySize || bytes.substr(at, 4) != kDirectoryEntrySignature)
             return std::nullopt;
         const std::size_t nameLength = ReadLittleEndian(bytes, at + 28, 2);
-        const std::size_t entrySize = kDirectoryEntrySize + nameLength + ReadLittleEndian(bytes, at + 30, 2) +
-                                      ReadLittleEndian(bytes, at + 32, 2);
+        const std::size_t entrySize = kDirectoryEntrySize + nameLength + ReadLittleEndian(bytes, at + 30, 2)
+                                      + ReadLittleEndian(bytes, at + 32, 2);
         if (bytes.size() - at < entrySize)
             return std::nullopt;
         names.emplace_back(bytes.substr(at + kDirectoryEntrySize, nameLength));
