@@ -10,8 +10,7 @@
 
 #include <deque>
 
-namespace
-{
+namespace {
 
 constexpr zip_uint16_t kPkwareUnixField = 0x000d;
 
@@ -81,13 +80,13 @@ bool WriteTestPackage(const QString &path, const std::vector<TestEntry> &entries
         }
         const auto at = static_cast<zip_uint64_t>(index);
         if (entry.attributes)
-            ok &= zip_file_set_external_attributes(archive, at, 0, entry.attributes->first, entry.attributes->second) ==
-                  0;
+            ok &= zip_file_set_external_attributes(archive, at, 0, entry.attributes->first, entry.attributes->second)
+                  == 0;
         if (entry.pkwareUnixField) {
-            ok &=
-                zip_file_extra_field_set(archive, at, kPkwareUnixField, ZIP_EXTRA_FIELD_NEW,
-                                         reinterpret_cast<const zip_uint8_t *>(entry.pkwareUnixField->constData()),
-                                         static_cast<zip_uint16_t>(entry.pkwareUnixField->size()), ZIP_FL_CENTRAL) == 0;
+            ok &= zip_file_extra_field_set(archive, at, kPkwareUnixField, ZIP_EXTRA_FIELD_NEW,
+                                           reinterpret_cast<const zip_uint8_t *>(entry.pkwareUnixField->constData()),
+                                           static_cast<zip_uint16_t>(entry.pkwareUnixField->size()), ZIP_FL_CENTRAL)
+                  == 0;
         }
     }
     // The buffers above stay alive until here, where libzip reads them.

@@ -14,8 +14,7 @@ using namespace zelq;
 
 Q_DECLARE_METATYPE(TestEntry)
 
-namespace
-{
+namespace {
 
 struct Messages {
     QStringList lines;
@@ -32,8 +31,7 @@ std::filesystem::path FsPath(const QString &path)
 
 } // namespace
 
-class TestEntrySafety : public QObject
-{
+class TestEntrySafety : public QObject {
     Q_OBJECT
 
     QTemporaryDir work_;
@@ -51,7 +49,7 @@ class TestEntrySafety : public QObject
         return ExtractMatching(opened.Value(), EntryFilter("*.*"), tree, reader, warnings.Sink(), errors.Sink());
     }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void init() { QVERIFY(work_.isValid()); }
     void cleanup()
     {

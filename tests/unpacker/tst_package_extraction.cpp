@@ -8,8 +8,7 @@
 
 using namespace zelq;
 
-namespace
-{
+namespace {
 
 std::filesystem::path FsPath(const QString &path)
 {
@@ -24,8 +23,7 @@ struct Extraction {
 
 } // namespace
 
-class TestPackageExtraction : public QObject
-{
+class TestPackageExtraction : public QObject {
     Q_OBJECT
 
     QTemporaryDir work_;
@@ -63,7 +61,7 @@ class TestPackageExtraction : public QObject
                                  {FileEntry("res/maps/m1/objects.xml"), FileEntry("res/gui/icon.png", "new icon")}));
     }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void init()
     {
         QDir(work_.path()).removeRecursively();
@@ -100,9 +98,8 @@ class TestPackageExtraction : public QObject
         QTest::newRow("extension at any depth below a folder")
             << QByteArray("gui/*.png")
             << QStringList{QStringLiteral("gui/fonts/Font.PNG"), QStringLiteral("gui/icon.png")};
-        QTest::newRow("nested folder") << QByteArray("gui/fonts")
-                                       << QStringList{QStringLiteral("gui/fonts/Font.PNG"),
-                                                      QStringLiteral("gui/fonts/readme")};
+        QTest::newRow("nested folder") << QByteArray(
+            "gui/fonts") << QStringList{QStringLiteral("gui/fonts/Font.PNG"), QStringLiteral("gui/fonts/readme")};
         QTest::newRow("question mark") << QByteArray("gui/ic?n.png") << QStringList{QStringLiteral("gui/icon.png")};
         QTest::newRow("question mark at the top") << QByteArray("?akefile") << QStringList{QStringLiteral("Makefile")};
         QTest::newRow("pattern below a deeper folder")
@@ -208,6 +205,18 @@ class TestPackageExtraction : public QObject
         const Extraction extraction = Extract("text/?bersicht.txt");
         QCOMPARE(extraction.summary.written, std::size_t(1));
         QCOMPARE(ReadWholeFile(OutputFile(cyrillic)), QByteArray("text"));
+    }
+
+    // An output folder that cannot be used is reported once, not for every file.
+    void unusableOutputFolder()
+    {
+        WriteGamePackages();
+        QVERIFY(WriteWholeFile(Output(), "a file where the output folder should be"));
+        const Extraction extraction = Extract("*.*");
+        QCOMPARE(extraction.summary.written, std::size_t(0));
+        QCOMPARE(extraction.errors.size(), 1);
+        QVERIFY2(extraction.errors.first().contains(QStringLiteral("output folder")),
+                 qPrintable(extraction.errors.first()));
     }
 
     // A file where a folder is needed, or the reverse, fails for that entry alone.

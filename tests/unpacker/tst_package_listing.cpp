@@ -8,8 +8,7 @@
 
 using namespace zelq;
 
-namespace
-{
+namespace {
 
 std::filesystem::path FsPath(const QString &path)
 {
@@ -35,8 +34,7 @@ QByteArray Lines(std::initializer_list<const char *> lines)
 
 } // namespace
 
-class TestPackageListing : public QObject
-{
+class TestPackageListing : public QObject {
     Q_OBJECT
 
     QTemporaryDir work_;
@@ -44,7 +42,7 @@ class TestPackageListing : public QObject
     QString Packages() const { return work_.filePath(QStringLiteral("packages")); }
     QString Package(const char *name) const { return Packages() + QLatin1Char('/') + QLatin1String(name); }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void init()
     {
         QDir(Packages()).removeRecursively();

@@ -5,8 +5,7 @@
 
 #include "test_packages.h"
 
-namespace
-{
+namespace {
 
 struct Run {
     int exitCode = -1;
@@ -35,8 +34,7 @@ Run Start(const QString &program, const QStringList &arguments)
 } // namespace
 
 // The executables as the program runs them: exit codes, and the listing's bytes.
-class TestUnpackerCommands : public QObject
-{
+class TestUnpackerCommands : public QObject {
     Q_OBJECT
 
     QTemporaryDir work_;
@@ -44,7 +42,7 @@ class TestUnpackerCommands : public QObject
     QString Packages() const { return work_.filePath(QStringLiteral("packages")); }
     QString Output() const { return work_.filePath(QStringLiteral("out")); }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(QFile::exists(Executable(QStringLiteral("zelqunpack"))));

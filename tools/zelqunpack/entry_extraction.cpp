@@ -5,11 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 struct ChosenEntry {
     const Package *package; // null once a later package supersedes the entry
@@ -56,8 +54,10 @@ ExtractionSummary ExtractMatching(std::span<const Package> packages, const Entry
             ++summary.written;
         } else {
             ++summary.failed;
-            report("cannot extract res/" + PrintablePath(entry.path) + " from " + entry.package->DisplayName() + ": " +
-                   error);
+            report("cannot extract res/" + PrintablePath(entry.path) + " from " + entry.package->DisplayName() + ": "
+                   + error);
+            if (output.IsUnusable())
+                break;
         }
     }
     return summary;

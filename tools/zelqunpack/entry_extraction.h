@@ -8,8 +8,7 @@
 #include <cstddef>
 #include <span>
 
-namespace zelq
-{
+namespace zelq {
 
 struct ExtractionSummary {
     std::size_t matched = 0; // distinct paths the filter took
@@ -20,7 +19,7 @@ struct ExtractionSummary {
 // Extracts every file entry the filter takes into the output tree. When several packages
 // hold a path, the one last in the list (last in name order) wins and the others are not
 // read. Refused entries are named through `warn`, failed files through `report`; the rest
-// goes on.
+// goes on, unless the output folder itself cannot be used.
 ExtractionSummary ExtractMatching(std::span<const Package> packages, const EntryFilter &filter, OutputTree &output,
                                   EntryReader &reader, const MessageSink &warn, const MessageSink &report);
 

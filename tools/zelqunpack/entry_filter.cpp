@@ -2,11 +2,9 @@
 
 #include <cstdint>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 char FoldAscii(char c)
 {
@@ -91,11 +89,11 @@ EntryFilter::EntryFilter(std::string_view text)
 bool EntryFilter::Matches(std::string_view path) const
 {
     if (pattern_.empty()) {
-        return StartsWithIgnoringAsciiCase(path, target_) && !target_.empty() &&
-               (path.size() == target_.size() || path[target_.size()] == '/');
+        return StartsWithIgnoringAsciiCase(path, target_) && !target_.empty()
+               && (path.size() == target_.size() || path[target_.size()] == '/');
     }
-    if (!target_.empty() &&
-        !(StartsWithIgnoringAsciiCase(path, target_) && path.size() > target_.size() && path[target_.size()] == '/'))
+    if (!target_.empty()
+        && !(StartsWithIgnoringAsciiCase(path, target_) && path.size() > target_.size() && path[target_.size()] == '/'))
         return false;
     const std::size_t lastSlash = path.rfind('/');
     return MatchesWildcard(pattern_, lastSlash == std::string_view::npos ? path : path.substr(lastSlash + 1));

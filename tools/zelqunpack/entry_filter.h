@@ -3,23 +3,21 @@
 #include <string>
 #include <string_view>
 
-namespace zelq
-{
+namespace zelq {
 
 // Which entries an extraction takes, from a filter relative to res/ with '/' between parts.
 // A wildcard ('*' any run, '?' one character) in the last part makes the parts before it a
 // folder and the last part a pattern for the names of files at any depth below it; "*.*"
 // takes every name, with or without a dot. Without a wildcard the filter names one file or
 // a folder and everything below it. Letters A-Z match either case.
-class EntryFilter
-{
-  public:
+class EntryFilter {
+public:
     explicit EntryFilter(std::string_view text);
 
     bool IsEmpty() const { return target_.empty() && pattern_.empty(); }
     bool Matches(std::string_view path) const;
 
-  private:
+private:
     std::string target_;  // the folder before the pattern, or the named file or folder
     std::string pattern_; // empty when the filter has no wildcard
 };

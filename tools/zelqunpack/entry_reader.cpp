@@ -5,11 +5,9 @@
 #include <memory>
 #include <new>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kStreamBlockSize = 1024 * 1024;
 constexpr zip_uint64_t kNeededStatFields =
@@ -73,8 +71,8 @@ std::string EntryReader::CopyWhole(zip_t *archive, std::uint64_t index, const zi
     if (stat.comp_method == ZIP_CM_DEFLATE) {
         unsigned char *unpacked = Reserve(unpacked_, stat.size + 1);
         // Without a place for the produced length libdeflate insists on exactly stat.size bytes.
-        if (libdeflate_deflate_decompress(decompressor_, packed, stat.comp_size, unpacked, stat.size, nullptr) !=
-            LIBDEFLATE_SUCCESS)
+        if (libdeflate_deflate_decompress(decompressor_, packed, stat.comp_size, unpacked, stat.size, nullptr)
+            != LIBDEFLATE_SUCCESS)
             return "compressed data is damaged or of another size than the archive says";
         content = unpacked;
     }

@@ -10,15 +10,13 @@
 
 struct libdeflate_decompressor;
 
-namespace zelq
-{
+namespace zelq {
 
 // Copies entries' content out of their archive, checking size and CRC-32. Entries up to
 // `wholeEntryLimit` bytes that are stored or deflated are read whole and inflated in one
 // call (several times faster than streaming); bigger ones and other methods are streamed.
-class EntryReader
-{
-  public:
+class EntryReader {
+public:
     static constexpr std::uint64_t kDefaultWholeEntryLimit = 64 * 1024 * 1024;
 
     explicit EntryReader(std::uint64_t wholeEntryLimit = kDefaultWholeEntryLimit);
@@ -29,7 +27,7 @@ class EntryReader
     // Returns why the entry could not be copied, or an empty text.
     std::string CopyTo(zip_t *archive, std::uint64_t index, FileOutput &output);
 
-  private:
+private:
     std::string CopyWhole(zip_t *archive, std::uint64_t index, const zip_stat_t &stat, FileOutput &output);
     std::string CopyStreamed(zip_t *archive, std::uint64_t index, const zip_stat_t &stat, FileOutput &output);
 

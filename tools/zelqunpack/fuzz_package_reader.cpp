@@ -14,8 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace
-{
+namespace {
 
 using namespace zelq;
 

@@ -11,10 +11,11 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <stdlib.h>
 #endif
 
-namespace
-{
+namespace {
 
 using namespace zelq;
 
@@ -98,8 +99,8 @@ void Warn(const std::string &message)
 int List(const std::string &packagesFolder)
 {
     const Listing listing = ListPackages(PathFromUtf8(packagesFolder), Warn);
-    if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
-        std::fflush(stdout) != 0) {
+    if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size()
+        || std::fflush(stdout) != 0) {
         PrintMessage("error", "cannot write the listing");
         return kExitFailure;
     }
@@ -168,6 +169,10 @@ int wmain(int argc, wchar_t **argv)
 #else
 int main(int argc, char **argv)
 {
+    // The archive library turns every entry's DOS time into a time_t with mktime(). With TZ
+    // unset, glibc looks at /etc/localtime again on each call: a stat() per entry. Naming the
+    // same default zone once makes it read the file only once.
+    ::setenv("TZ", ":/etc/localtime", 0);
     return Run(std::vector<std::string>(argv, argv + argc));
 }
 #endif

@@ -4,8 +4,7 @@
 #include <utility>
 #include <variant>
 
-namespace zelq
-{
+namespace zelq {
 
 // Why an operation produced nothing, in words for the user (the path concerned included).
 struct Failure {
@@ -13,9 +12,8 @@ struct Failure {
 };
 
 // The value of an operation that can fail, or the failure.
-template <typename T> class Outcome
-{
-  public:
+template <typename T> class Outcome {
+public:
     Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Outcome(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
@@ -24,7 +22,7 @@ template <typename T> class Outcome
     const T &Value() const { return std::get<0>(state_); }
     const std::string &Error() const { return std::get<1>(state_).text; }
 
-  private:
+private:
     std::variant<T, Failure> state_;
 };
 

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace zelq
-{
+namespace zelq {
 
 // A file being written under its temporary name.
-class FileOutput
-{
-  public:
+class FileOutput {
+public:
     virtual ~FileOutput() = default;
     // Appends the bytes; false when the system refused them (the tree then names the reason).
     virtual bool Write(const void *data, std::size_t size) = 0;
@@ -28,9 +26,8 @@ using ContentProducer = std::function<std::string(FileOutput &output)>;
 // file. Each file is written under a temporary name in its folder and renamed into place,
 // so no interrupted run leaves a truncated file under its final name. Nothing is created
 // before the first file is stored.
-class OutputTree
-{
-  public:
+class OutputTree {
+public:
     explicit OutputTree(std::filesystem::path outputFolder);
     ~OutputTree();
     OutputTree(const OutputTree &) = delete;
@@ -40,7 +37,10 @@ class OutputTree
     // replacing an existing file. Returns why it failed, or an empty text.
     std::string Store(std::string_view path, const ContentProducer &produce);
 
-  private:
+    // True once the output folder or its res folder proved unusable, so no file can be stored.
+    bool IsUnusable() const;
+
+private:
     struct State;
     std::unique_ptr<State> state_;
 };

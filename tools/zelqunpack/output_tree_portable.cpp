@@ -9,15 +9,12 @@
 #include <string>
 #include <system_error>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
-class StreamOutput final : public FileOutput
-{
-  public:
+class StreamOutput final : public FileOutput {
+public:
     explicit StreamOutput(std::ofstream &stream) : stream_(stream) {}
 
     bool Write(const void *data, std::size_t size) override
@@ -25,7 +22,7 @@ class StreamOutput final : public FileOutput
         return static_cast<bool>(stream_.write(static_cast<const char *>(data), static_cast<std::streamsize>(size)));
     }
 
-  private:
+private:
     std::ofstream &stream_;
 };
 
@@ -49,6 +46,7 @@ std::string EnsureRealFolder(const std::filesystem::path &folder, std::string_vi
 struct OutputTree::State {
     std::filesystem::path outputFolder;
     bool outputFolderMade = false;
+    bool unusable = false;
     unsigned long temporaryCounter = 0;
 };
 
@@ -59,6 +57,11 @@ OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_un
 
 OutputTree::~OutputTree() = default;
 
+bool OutputTree::IsUnusable() const
+{
+    return state_->unusable;
+}
+
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {
     if (!state_->outputFolderMade) {
@@ -67,8 +70,10 @@ std::string OutputTree::Store(std::string_view path, const ContentProducer &prod
         state_->outputFolderMade = true;
     }
     std::filesystem::path folder = state_->outputFolder / "res";
-    if (std::string error = EnsureRealFolder(folder, "res"); !error.empty())
+    if (std::string error = EnsureRealFolder(folder, "res"); !error.empty()) {
+        state_->unusable = true;
         return error;
+    }
     std::size_t start = 0;
     for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', start)) {
         folder /= PathFromUtf8(path.substr(start, slash - start));
@@ -77,10 +82,11 @@ std::string OutputTree::Store(std::string_view path, const ContentProducer &prod
         start = slash + 1;
     }
     const std::filesystem::path target = folder / PathFromUtf8(path.substr(start));
-    const std::filesystem::path temporary = folder / (".~zelqunpack-" + std::to_string(++state_->temporaryCounter));
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(temporary, error)))
-        return "a temporary file is in the way: " + Utf8FromPath(temporary);
+    std::filesystem::path temporary;
+    do
+        temporary = folder / (".~zelqunpack-" + std::to_string(++state_->temporaryCounter));
+    while (std::filesystem::exists(std::filesystem::symlink_status(temporary, error)));
     std::string failure;
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);

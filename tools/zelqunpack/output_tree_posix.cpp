@@ -9,11 +9,9 @@
 #include <unistd.h>
 #include <unordered_map>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 // Open folders kept for the next files; archives list a folder's files together, so a
 // small cache saves nearly every lookup without running into the limit of open files.
@@ -25,9 +23,8 @@ std::string SystemText(int code)
     return std::generic_category().message(code);
 }
 
-class DescriptorOutput final : public FileOutput
-{
-  public:
+class DescriptorOutput final : public FileOutput {
+public:
     explicit DescriptorOutput(int fd) : fd_(fd) {}
 
     bool Write(const void *data, std::size_t size) override
@@ -49,7 +46,7 @@ class DescriptorOutput final : public FileOutput
 
     int Error() const { return error_; }
 
-  private:
+private:
     int fd_;
     int error_ = 0;
 };
@@ -65,6 +62,8 @@ struct OutputTree::State {
     std::filesystem::path outputFolder;
     int outputFd = -1;
     std::unordered_map<std::string, int> folders; // below res/, "" being res/ itself
+    bool unusable = false;
+    std::string temporaryPrefix = ".~zelqunpack-" + std::to_string(::getpid()) + "-";
     unsigned long temporaryCounter = 0;
 
     ~State()
@@ -89,8 +88,10 @@ struct OutputTree::State {
         std::error_code error;
         std::filesystem::create_directories(outputFolder, error);
         outputFd = ::open(outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (outputFd < 0)
+        if (outputFd < 0) {
+            unusable = true;
             return {-1, "cannot open the output folder " + outputFolder.string() + ": " + SystemText(errno)};
+        }
         return {outputFd, {}};
     }
 
@@ -126,9 +127,11 @@ struct OutputTree::State {
         }
         if (parent.fd < 0)
             return parent;
-        FolderResult child = OpenChild(parent.fd, name, "res/" + path);
+        FolderResult child = OpenChild(parent.fd, name, path.empty() ? std::string("res") : "res/" + path);
         if (child.fd >= 0)
             folders.emplace(path, child.fd);
+        else if (path.empty())
+            unusable = true;
         return child;
     }
 
@@ -137,7 +140,7 @@ struct OutputTree::State {
     int CreateTemporary(int folderFd, std::string &name)
     {
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-            name = ".~zelqunpack-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
+            name = temporaryPrefix + std::to_string(++temporaryCounter);
             const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd >= 0 || errno != EEXIST)
                 return fd;
@@ -153,6 +156,11 @@ OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_un
 }
 
 OutputTree::~OutputTree() = default;
+
+bool OutputTree::IsUnusable() const
+{
+    return state_->unusable;
+}
 
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {

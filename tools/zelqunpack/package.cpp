@@ -4,15 +4,12 @@
 #include "utf8_path.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kTopFolder = "res/";
 constexpr std::uint32_t kUnixFileTypeMask = 0170000;
@@ -62,15 +59,6 @@ bool IsInTopFolder(std::string_view name)
     return true;
 }
 
-std::string LibraryErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
 EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
 {
     if (name.ends_with('/'))
@@ -95,30 +83,10 @@ EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
         }
     }
     zip_uint16_t fieldSize = 0;
-    if (zip_file_extra_field_get_by_id(archive, index, kPkwareUnixField, 0, &fieldSize, ZIP_FL_CENTRAL) &&
-        fieldSize > kPkwareUnixFixedSize)
+    if (zip_file_extra_field_get_by_id(archive, index, kPkwareUnixField, 0, &fieldSize, ZIP_FL_CENTRAL)
+        && fieldSize > kPkwareUnixFixedSize)
         return EntryKind::Link;
     return EntryKind::File;
-}
-
-ByteReader FileReader(const std::filesystem::path &file)
-{
-    return [file](std::uint64_t offset, std::size_t length, std::string &out) {
-        std::ifstream in(file, std::ios::binary);
-        out.resize(length);
-        return in.seekg(static_cast<std::streamoff>(offset)) &&
-               in.read(out.data(), static_cast<std::streamsize>(length));
-    };
-}
-
-ByteReader MemoryReader(std::string_view bytes)
-{
-    return [bytes](std::uint64_t offset, std::size_t length, std::string &out) {
-        if (offset > bytes.size() || length > bytes.size() - offset)
-            return false;
-        out.assign(bytes.substr(static_cast<std::size_t>(offset), length));
-        return true;
-    };
 }
 
 bool IsPackageName(const std::string &name)
@@ -150,14 +118,15 @@ std::string_view RefusalReason(std::string_view name, EntryKind kind)
 
 } // namespace
 
-Package::Package(zip_t *archive, std::string displayName, std::uint64_t size, ByteReader read)
-    : archive_(archive), displayName_(std::move(displayName)), size_(size), read_(std::move(read))
+Package::Package(zip_t *archive, std::string displayName, std::string_view bytes)
+    : archive_(archive), displayName_(std::move(displayName)), bytes_(bytes)
 {
 }
 
+// The mapping moves without moving its bytes, so bytes_ stays valid.
 Package::Package(Package &&other) noexcept
-    : archive_(std::exchange(other.archive_, nullptr)), displayName_(std::move(other.displayName_)), size_(other.size_),
-      read_(std::move(other.read_)), storedNames_(std::move(other.storedNames_))
+    : mapping_(std::move(other.mapping_)), archive_(std::exchange(other.archive_, nullptr)),
+      displayName_(std::move(other.displayName_)), bytes_(other.bytes_), storedNames_(std::move(other.storedNames_))
 {
 }
 
@@ -166,10 +135,10 @@ Package &Package::operator=(Package &&other) noexcept
     if (this != &other) {
         if (archive_)
             zip_discard(archive_);
+        mapping_ = std::move(other.mapping_);
         archive_ = std::exchange(other.archive_, nullptr);
         displayName_ = std::move(other.displayName_);
-        size_ = other.size_;
-        read_ = std::move(other.read_);
+        bytes_ = other.bytes_;
         storedNames_ = std::move(other.storedNames_);
     }
     return *this;
@@ -183,23 +152,18 @@ Package::~Package()
 
 Outcome<Package> Package::OpenFile(const std::filesystem::path &file)
 {
-    const std::string displayName = Utf8FromPath(file);
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error)
-        return Failure{"cannot read package: " + displayName + " (" + error.message() + ")"};
-    // The library would take an empty file for an empty archive.
-    if (size == 0)
-        return Failure{"not a valid archive: " + displayName + " (empty file)"};
-    int code = ZIP_ER_OK;
-    zip_t *archive = zip_open(displayName.c_str(), ZIP_RDONLY, &code);
-    if (!archive)
-        return Failure{"not a valid archive: " + displayName + " (" + LibraryErrorText(code) + ")"};
-    return Package(archive, displayName, size, FileReader(file));
+    Outcome<MappedFile> mapping = MappedFile::Open(file);
+    if (!mapping.Ok())
+        return Failure{mapping.Error()};
+    Outcome<Package> package = OpenBytes(mapping.Value().Bytes(), Utf8FromPath(file));
+    if (package.Ok())
+        package.Value().mapping_ = std::move(mapping.Value());
+    return package;
 }
 
 Outcome<Package> Package::OpenBytes(std::string_view bytes, std::string displayName)
 {
+    // The library would take an empty file for an empty archive.
     if (bytes.empty())
         return Failure{"not a valid archive: " + displayName + " (empty file)"};
     zip_error_t error;
@@ -214,13 +178,13 @@ Outcome<Package> Package::OpenBytes(std::string_view bytes, std::string displayN
         return Failure{"not a valid archive: " + displayName + " (" + reason + ")"};
     }
     zip_error_fini(&error);
-    return Package(archive, std::move(displayName), bytes.size(), MemoryReader(bytes));
+    return Package(archive, std::move(displayName), bytes);
 }
 
 std::optional<std::string> Package::StoredName(std::uint64_t index) const
 {
     if (!storedNames_)
-        storedNames_ = ReadStoredNames(read_, size_);
+        storedNames_ = ReadStoredNames(bytes_);
     const std::optional<std::vector<std::string>> &names = *storedNames_;
     const char *libraryName = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
     if (!names || names->size() != static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0)) || !libraryName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapped_file.h"
 #include "outcome.h"
 #include "stored_names.h"
 
@@ -13,8 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelq
-{
+namespace zelq {
 
 // Receives one warning or error line for the user.
 using MessageSink = std::function<void(const std::string &message)>;
@@ -24,9 +24,8 @@ using MessageSink = std::function<void(const std::string &message)>;
 using FileVisitor = std::function<void(std::string_view path, std::uint64_t index)>;
 
 // One package (a ZIP archive whose entries lie below "res/"), open for reading.
-class Package
-{
-  public:
+class Package {
+public:
     static Outcome<Package> OpenFile(const std::filesystem::path &file);
     // A package held in memory, e.g. fuzzer input; `bytes` must outlive the package.
     static Outcome<Package> OpenBytes(std::string_view bytes, std::string displayName);
@@ -44,17 +43,17 @@ class Package
     // entries are passed over; every refused entry is named through `warn` with the reason.
     void VisitFiles(const MessageSink &warn, const FileVisitor &visit) const;
 
-  private:
-    Package(zip_t *archive, std::string displayName, std::uint64_t size, ByteReader read);
+private:
+    Package(zip_t *archive, std::string displayName, std::string_view bytes);
 
     // The name byte for byte as stored, for a name in which the library may have turned a NUL
     // into a blank; nothing when the stored names cannot be read or do not line up.
     std::optional<std::string> StoredName(std::uint64_t index) const;
 
+    std::optional<MappedFile> mapping_; // the bytes of a package opened from a file
     zip_t *archive_ = nullptr;
     std::string displayName_;
-    std::uint64_t size_ = 0;
-    ByteReader read_;
+    std::string_view bytes_;
     mutable std::optional<std::optional<std::vector<std::string>>> storedNames_;
 };
 

@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zelq
-{
+namespace zelq {
 
 // The listing as the unpacker writes it: a UTF-8 byte-order mark, then one line per file
 // entry of every package (packages in name order, entries in archive order) holding its

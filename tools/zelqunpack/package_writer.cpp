@@ -7,11 +7,9 @@
 #include <optional>
 #include <utility>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 // Made-up content gets a fixed time, so the same input gives the same package.
 constexpr std::time_t kGeneratedTime = 1577880000; // 2020-01-01 12:00 UTC
@@ -141,7 +139,8 @@ std::string PackageWriter::AddFile(std::string_view path, zip_source_t *source)
         return Failed(path);
     }
     if (zip_set_file_compression(archive_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(compressionLevel_)) != 0)
+                                 static_cast<zip_uint32_t>(compressionLevel_))
+        != 0)
         return Failed(path);
     return {};
 }

@@ -10,15 +10,13 @@
 #include <string>
 #include <string_view>
 
-namespace zelq
-{
+namespace zelq {
 
 // Builds one package: a ZIP archive whose entries lie below "res/", with a folder entry for
 // every folder on the way to a file, as common archivers write them. File content is read
 // only when the archive is written, so a big package never sits in memory.
-class PackageWriter
-{
-  public:
+class PackageWriter {
+public:
     // `compressionLevel` is deflate's 1 (fastest) to 9 (smallest).
     static Outcome<PackageWriter> Create(const std::filesystem::path &file, int compressionLevel);
 
@@ -37,7 +35,7 @@ class PackageWriter
     // Writes the archive and closes it.
     std::string Finish();
 
-  private:
+private:
     PackageWriter(zip_t *archive, std::string displayName, int compressionLevel);
     std::string AddFile(std::string_view path, zip_source_t *source);
     std::string AddParentFolders(std::string_view path);

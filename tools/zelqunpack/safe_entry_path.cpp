@@ -3,11 +3,9 @@
 #include <array>
 #include <cstdint>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 bool IsAsciiLetter(char c)
 {
@@ -110,8 +108,8 @@ bool IsDeviceName(std::string_view part)
         return false;
     const std::string_view number = base.substr(3);
     // Digits 0-9 and the superscripts one, two and three, which Windows also accepts.
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-           number == "\xC2\xB2" || number == "\xC2\xB3";
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" || number == "\xC2\xB2"
+           || number == "\xC2\xB3";
 }
 
 std::string_view UnsafePartReason(std::string_view part)

@@ -3,8 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelq
-{
+namespace zelq {
 
 // What makes an entry path (relative to res/, parts separated by '/') unsafe to write below
 // the output folder, or an empty view when it is safe. Unsafe paths are refused, never

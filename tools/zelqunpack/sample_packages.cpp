@@ -8,11 +8,9 @@
 #include <system_error>
 #include <vector>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr int kDemoCompressionLevel = 6;
 // Timing packages favour a quick build; every reader inflates the same data.
@@ -180,8 +178,8 @@ std::string WriteTimingPackages(const std::filesystem::path &folder, std::uint64
         const std::string error = WritePackage(folder / name, kTimingCompressionLevel, [&](PackageWriter &writer) {
             for (std::uint64_t i = first; i < end; ++i) {
                 static constexpr std::array<std::string_view, 3> kExtensions{"xml", "lua", "tbl"};
-                const std::string path = "world/zone_" + Padded(i / 1000, 3) + "/cell_" + Padded(i / 100 % 10, 2) +
-                                         "/obj_" + Padded(i, 6) + "." + std::string(kExtensions[i % 3]);
+                const std::string path = "world/zone_" + Padded(i / 1000, 3) + "/cell_" + Padded(i / 100 % 10, 2)
+                                         + "/obj_" + Padded(i, 6) + "." + std::string(kExtensions[i % 3]);
                 const std::uint64_t hash = StableHash(path);
                 const ContentRecipe recipe{i % 3 == 2 ? ContentKind::Records : ContentKind::Text, 200 + hash % 2800,
                                            hash};

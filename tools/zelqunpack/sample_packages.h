@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace zelq
-{
+namespace zelq {
 
 // Writes the demo packages into the folder: a few hundred files in a game's layout (gui,
 // scripts, maps, sounds, text; nested folders, mixed-case and non-ASCII names), spread over

@@ -1,13 +1,11 @@
 #include "stored_names.h"
 
 #include <algorithm>
-#include <string_view>
+#include <cstdint>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kEndSignature{"PK\x05\x06", 4};
 constexpr std::string_view kZip64LocatorSignature{"PK\x06\x07", 4};
@@ -33,51 +31,49 @@ struct DirectoryPlace {
     std::uint64_t entries = 0;
 };
 
-std::optional<DirectoryPlace> FromZip64Records(const ByteReader &read, std::string_view tail, std::size_t endAt)
+std::optional<DirectoryPlace> FromZip64Records(std::string_view archive, std::size_t endAt)
 {
-    if (endAt < kZip64LocatorSize || tail.substr(endAt - kZip64LocatorSize, 4) != kZip64LocatorSignature)
+    if (endAt < kZip64LocatorSize || archive.substr(endAt - kZip64LocatorSize, 4) != kZip64LocatorSignature)
         return std::nullopt;
-    const std::uint64_t recordOffset = ReadLittleEndian(tail, endAt - kZip64LocatorSize + 8, 8);
-    std::string record;
-    if (!read(recordOffset, kZip64EndRecordSize, record) || record.substr(0, 4) != kZip64EndSignature)
+    const std::uint64_t recordOffset = ReadLittleEndian(archive, endAt - kZip64LocatorSize + 8, 8);
+    if (recordOffset > archive.size() || archive.size() - recordOffset < kZip64EndRecordSize)
+        return std::nullopt;
+    const std::string_view record = archive.substr(static_cast<std::size_t>(recordOffset), kZip64EndRecordSize);
+    if (record.substr(0, 4) != kZip64EndSignature)
         return std::nullopt;
     return DirectoryPlace{ReadLittleEndian(record, 48, 8), ReadLittleEndian(record, 40, 8),
                           ReadLittleEndian(record, 32, 8)};
 }
 
-// The last end record of the tail whose comment reaches exactly to the end of the file.
-std::optional<DirectoryPlace> FindDirectory(const ByteReader &read, std::uint64_t fileSize)
+// The last end record whose comment reaches exactly to the end of the archive.
+std::optional<DirectoryPlace> FindDirectory(std::string_view archive)
 {
-    const std::size_t tailSize = static_cast<std::size_t>(
-        std::min<std::uint64_t>(fileSize, kEndRecordSize + kLongestComment + kZip64LocatorSize));
-    std::string tail;
-    if (tailSize < kEndRecordSize || !read(fileSize - tailSize, tailSize, tail))
+    if (archive.size() < kEndRecordSize)
         return std::nullopt;
-    for (std::size_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
-        if (std::string_view(tail).substr(at, 4) != kEndSignature ||
-            at + kEndRecordSize + ReadLittleEndian(tail, at + 20, 2) != tailSize)
+    const std::size_t lowest = archive.size() - std::min(archive.size(), kEndRecordSize + kLongestComment);
+    for (std::size_t at = archive.size() - kEndRecordSize + 1; at-- > lowest;) {
+        if (archive.substr(at, 4) != kEndSignature
+            || at + kEndRecordSize + ReadLittleEndian(archive, at + 20, 2) != archive.size())
             continue;
-        if (auto zip64 = FromZip64Records(read, tail, at))
+        if (auto zip64 = FromZip64Records(archive, at))
             return zip64;
-        return DirectoryPlace{ReadLittleEndian(tail, at + 16, 4), ReadLittleEndian(tail, at + 12, 4),
-                              ReadLittleEndian(tail, at + 10, 2)};
+        return DirectoryPlace{ReadLittleEndian(archive, at + 16, 4), ReadLittleEndian(archive, at + 12, 4),
+                              ReadLittleEndian(archive, at + 10, 2)};
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<std::vector<std::string>> ReadStoredNames(const ByteReader &read, std::uint64_t fileSize)
+std::optional<std::vector<std::string>> ReadStoredNames(std::string_view archive)
 {
-    const std::optional<DirectoryPlace> place = FindDirectory(read, fileSize);
+    const std::optional<DirectoryPlace> place = FindDirectory(archive);
     // Every entry takes at least its fixed part, which also bounds what a forged count can ask for.
-    if (!place || place->offset > fileSize || place->size > fileSize - place->offset ||
-        place->entries > place->size / kDirectoryEntrySize)
+    if (!place || place->offset > archive.size() || place->size > archive.size() - place->offset
+        || place->entries > place->size / kDirectoryEntrySize)
         return std::nullopt;
-    std::string directory;
-    if (!read(place->offset, static_cast<std::size_t>(place->size), directory))
-        return std::nullopt;
-    const std::string_view bytes(directory);
+    const std::string_view bytes =
+        archive.substr(static_cast<std::size_t>(place->offset), static_cast<std::size_t>(place->size));
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(place->entries));
     std::size_t at = 0;
@@ -85,8 +81,8 @@ std::optional<std::vector<std::string>> ReadStoredNames(const ByteReader &read, 
         if (bytes.size() - at < kDirectoryEntrySize || bytes.substr(at, 4) != kDirectoryEntrySignature)
             return std::nullopt;
         const std::size_t nameLength = ReadLittleEndian(bytes, at + 28, 2);
-        const std::size_t entrySize = kDirectoryEntrySize + nameLength + ReadLittleEndian(bytes, at + 30, 2) +
-                                      ReadLittleEndian(bytes, at + 32, 2);
+        const std::size_t entrySize = kDirectoryEntrySize + nameLength + ReadLittleEndian(bytes, at + 30, 2)
+                                      + ReadLittleEndian(bytes, at + 32, 2);
         if (bytes.size() - at < entrySize)
             return std::nullopt;
         names.emplace_back(bytes.substr(at + kDirectoryEntrySize, nameLength));

@@ -5,11 +5,9 @@
 #include <cstring>
 #include <string_view>
 
-namespace zelq
-{
+namespace zelq {
 
-namespace
-{
+namespace {
 
 constexpr std::size_t kBlockSize = 4096;
 

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zelq
-{
+namespace zelq {
 
 // The kinds of made-up file content, chosen to compress like real game resources do.
 enum class ContentKind {
@@ -22,15 +21,14 @@ struct ContentRecipe {
 
 // Produces a recipe's bytes in order; the same recipe always gives the same bytes,
 // however they are read.
-class ContentGenerator
-{
-  public:
+class ContentGenerator {
+public:
     explicit ContentGenerator(const ContentRecipe &recipe);
 
     // Fills up to `capacity` bytes and returns how many; 0 at the end.
     std::size_t Read(unsigned char *out, std::size_t capacity);
 
-  private:
+private:
     void FillBlock();
     std::uint64_t NextRandom();
 

@@ -1,7 +1,6 @@
 #include "utf8_path.h"
 
-namespace zelq
-{
+namespace zelq {
 
 std::filesystem::path PathFromUtf8(std::string_view text)
 {

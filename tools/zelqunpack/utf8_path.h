@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelq
-{
+namespace zelq {
 
 // Paths travel through the unpacker as UTF-8 (command line, listing, messages); these
 // convert at the edge to the platform's own form (bytes on POSIX, UTF-16 on Windows).

@@ -10,8 +10,7 @@
 #include <system_error>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using namespace zelq;
 
@@ -70,8 +69,8 @@ int Run(const std::vector<std::string> &arguments)
         error = PackFolder(PathFromUtf8(arguments[2]), PathFromUtf8(arguments[3]));
     } else if (arguments.size() == 3 && arguments[1] == "demo") {
         error = WriteDemoPackages(PathFromUtf8(arguments[2]));
-    } else if (arguments.size() == 5 && arguments[1] == "timing" && ParseNumber(arguments[3], smallFiles) &&
-               ParseNumber(arguments[4], megabytes)) {
+    } else if (arguments.size() == 5 && arguments[1] == "timing" && ParseNumber(arguments[3], smallFiles)
+               && ParseNumber(arguments[4], megabytes)) {
         error = WriteTimingPackages(PathFromUtf8(arguments[2]), smallFiles, megabytes);
     } else {
         const bool help = arguments.size() == 2 && (arguments[1] == "-h" || arguments[1] == "--help");
