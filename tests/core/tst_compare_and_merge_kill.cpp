@@ -34,6 +34,17 @@ QString RelativePath(int i) { return QStringLiteral("/res/d%1/f%2.bin").arg(i / 
 
 bool HadOlderBackup(int i) { return i % 3 == 0; }
 
+// Renames and links behave alike on every local file system, and one in memory makes and
+// removes the tens of thousands of files of this test quickly, also where the disk is slow
+// to free blocks.
+QString ScratchFolderTemplate()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QFileInfo info(memory);
+    const QString base = info.isDir() && info.isWritable() ? memory : QDir::tempPath();
+    return base + QStringLiteral("/tst_compare_and_merge_kill-XXXXXX");
+}
+
 // Every version of every file. Half of the new files keep their old size, so that their
 // checksums decide.
 struct Contents {
@@ -156,7 +167,7 @@ class TestCompareAndMergeKill : public QObject {
     Q_OBJECT
 
     Contents contents_;
-    QTemporaryDir pristine_;
+    QTemporaryDir pristine_{ScratchFolderTemplate()};
     // How long an uninterrupted merge runs, per mode, so that kills fall inside it.
     qint64 mergeNanoseconds_[2] = {0, 0};
 
@@ -176,7 +187,7 @@ private Q_SLOTS:
     {
         for (const bool copy : {false, true}) {
             Scene(PristineRoot(pristine_, copy), copy).Fill(contents_);
-            QTemporaryDir root;
+            QTemporaryDir root(ScratchFolderTemplate());
             LinkTree(PristineRoot(pristine_, copy), root.path());
             const Scene scene(root.path(), copy);
             QProcess child;
@@ -205,7 +216,7 @@ private Q_SLOTS:
         std::optional<Scene> scene;
         for (int kills = 0; kills < kKillsPerMode;) {
             if (!scene) {
-                root.emplace();
+                root.emplace(ScratchFolderTemplate());
                 LinkTree(PristineRoot(pristine_, copy), root->path());
                 scene.emplace(root->path(), copy);
             }
