@@ -1,6 +1,8 @@
 // CompareAndMerge of a fresh tree of 20,000 files (about 700 MB; 5% changed, 5% new) into an
 // output folder, everything in the page cache, against reading both trees once and against
-// rsync doing the same job. Prints the times and their ratios; the data lives under /tmp.
+// rsync doing the same job. Prints the best wall-clock and processor times of a few rounds and
+// their ratios; the rounds take turns, so that other work on the machine weighs on all alike.
+// The data lives under /tmp. POSIX systems only (rsync, /bin/sh, processor times).
 //   bench_merge [number of files, default 20000]
 
 #include <QCoreApplication>
@@ -10,6 +12,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kBenchDir = QStringLiteral("/tmp/zelq_bench/merge");
-constexpr int kRuns = 3;
+constexpr int kRounds = 5;
 
 enum class Kind { Same, Changed, New };
 
@@ -56,7 +60,7 @@ void WriteFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
 // The output folder and the fresh tree, made once and kept for later runs.
 void EnsurePristineTrees(const QString &pristine, int files)
 {
-    const QString marker = pristine + QStringLiteral("/complete-%1").arg(files);
+    const QString marker = pristine + QStringLiteral("/complete");
     if (QFileInfo::exists(marker))
         return;
     std::printf("making the trees under %s ...\n", qPrintable(pristine));
@@ -112,19 +116,35 @@ qint64 ReadTree(const QString &root)
     return total;
 }
 
-// The best of a few runs in seconds; `prepare` runs untimed before each.
-double BestSeconds(const std::function<void()> &prepare, const std::function<void()> &run)
+double Seconds(const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
+
+// Processor time of this process and of its children that have ended.
+double ProcessorSeconds()
 {
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < kRuns; ++i) {
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return Seconds(self.ru_utime) + Seconds(self.ru_stime) + Seconds(children.ru_utime) + Seconds(children.ru_stime);
+}
+
+// The best times of the runs so far.
+struct Figures {
+    double wall = std::numeric_limits<double>::max();
+    double processor = std::numeric_limits<double>::max();
+
+    // `prepare` runs untimed before `run`.
+    void Measure(const std::function<void()> &prepare, const std::function<void()> &run)
+    {
         prepare();
+        const double processorBefore = ProcessorSeconds();
         QElapsedTimer timer;
         timer.start();
         run();
-        best = qMin(best, timer.nsecsElapsed());
+        wall = qMin(wall, double(timer.nsecsElapsed()) / 1e9);
+        processor = qMin(processor, ProcessorSeconds() - processorBefore);
     }
-    return double(best) / 1e9;
-}
+};
 
 void RunShell(const QString &command)
 {
@@ -176,18 +196,32 @@ struct Scene {
     }
 };
 
-void CompareWithRsync(const Scene &scene, bool keepBackups, const char *title, double readingSeconds)
-{
-    MergeObserver quiet;
+struct Contest {
+    const char *title;
+    Scene scene;
+    bool keepBackups;
+    Figures merge;
+    Figures rsync;
     qsizetype transferred = 0;
-    const double merge = BestSeconds([&] { scene.Prepare(); },
-                                     [&] { transferred = CompareAndMerge(scene.Request(keepBackups), quiet).size(); });
-    const double rsync = BestSeconds([&] { scene.Prepare(); }, [&] { RunShell(scene.RsyncCommand(keepBackups)); });
-    std::printf("%s\n", title);
-    std::printf("  CompareAndMerge:  %6.2f s, %lld entries transferred; %.2fx reading (goal <= 1.30x)\n", merge,
-                qlonglong(transferred), merge / readingSeconds);
-    std::printf("  rsync:            %6.2f s; CompareAndMerge / rsync %.2fx (goal <= 1.00x)\n", rsync, merge / rsync);
-}
+
+    void RunRound()
+    {
+        MergeObserver quiet;
+        merge.Measure([this] { scene.Prepare(); },
+                      [this, &quiet] { transferred = CompareAndMerge(scene.Request(keepBackups), quiet).size(); });
+        rsync.Measure([this] { scene.Prepare(); }, [this] { RunShell(scene.RsyncCommand(keepBackups)); });
+    }
+
+    void Print(const Figures &reading) const
+    {
+        std::printf("%s (%lld entries transferred)\n", title, qlonglong(transferred));
+        std::printf("  CompareAndMerge: %5.2f s, processor %5.2f s; to reading %.2fx, processor %.2fx (goal <= 1.30x)\n",
+                    merge.wall, merge.processor, merge.wall / reading.wall, merge.processor / reading.processor);
+        std::printf("  rsync:           %5.2f s, processor %5.2f s; CompareAndMerge to rsync %.2fx, processor %.2fx "
+                    "(goal <= 1.00x)\n",
+                    rsync.wall, rsync.processor, merge.wall / rsync.wall, merge.processor / rsync.processor);
+    }
+};
 
 } // namespace
 
@@ -197,23 +231,32 @@ int main(int argc, char **argv)
     const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
     if (QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty())
         qFatal("rsync is missing (apt-get install rsync)");
-    const QString pristine = kBenchDir + QStringLiteral("/pristine");
+    const QString pristine = kBenchDir + QStringLiteral("/pristine-%1").arg(files);
     EnsurePristineTrees(pristine, files);
-
-    qint64 bytes = 0;
-    const double reading = BestSeconds([&] { ReadTree(pristine); }, [&] {
-        bytes = ReadTree(pristine + QStringLiteral("/out")) + ReadTree(pristine + QStringLiteral("/new"));
-    });
-    std::printf("%d files in the fresh tree (5%% changed, 5%% new), both trees %.0f MB, in the page cache\n", files,
-                double(bytes) / 1e6);
-    std::printf("reading both trees once: %.2f s\n", reading);
-
     const QString work = kBenchDir + QStringLiteral("/work");
-    CompareWithRsync({pristine, work, false}, false,
-                     "normal mode (moves, temporary tree removed) against rsync --remove-source-files and rm -rf",
-                     reading);
-    CompareWithRsync({pristine, work, false}, true, "normal mode with backups against rsync --backup", reading);
-    CompareWithRsync({pristine, work, true}, false, "alternative-folder mode (copies) against rsync", reading);
+
+    Figures reading;
+    qint64 bytes = 0;
+    Contest contests[] = {
+        {"normal mode (moves, temporary tree removed) against rsync --remove-source-files and rm -rf",
+         {pristine, work, false}, false, {}, {}},
+        {"normal mode with backups against rsync --backup", {pristine, work, false}, true, {}, {}},
+        {"alternative-folder mode (copies) against rsync", {pristine, work, true}, false, {}, {}},
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        reading.Measure([&] { ReadTree(pristine); }, [&] {
+            bytes = ReadTree(pristine + QStringLiteral("/out")) + ReadTree(pristine + QStringLiteral("/new"));
+        });
+        for (Contest &contest : contests)
+            contest.RunRound();
+    }
     RemoveTree(work);
+
+    std::printf("%d files in the fresh tree (5%% changed, 5%% new), both trees %.0f MB, in the page cache; "
+                "best of %d rounds\n",
+                files, double(bytes) / 1e6, kRounds);
+    std::printf("reading both trees once: %.2f s, processor %.2f s\n", reading.wall, reading.processor);
+    for (const Contest &contest : contests)
+        contest.Print(reading);
     return 0;
 }
