@@ -25,10 +25,10 @@ bool HaveSameContent(const QFileInfo &entry, const QFileInfo &target)
 {
     if (!entry.isFile() || entry.size() != target.size())
         return false;
-    const std::optional<quint32> entrySum = CompleteFileCRC32(entry.filePath());
+    const std::optional<quint32> entrySum = CompleteFileCRC32(entry);
     if (!entrySum)
         return false;
-    const std::optional<quint32> targetSum = CompleteFileCRC32(target.filePath());
+    const std::optional<quint32> targetSum = CompleteFileCRC32(target);
     return targetSum && *entrySum == *targetSum;
 }
 

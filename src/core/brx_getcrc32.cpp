@@ -1,7 +1,6 @@
 #include "brx_getcrc32.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <libdeflate.h>
 
@@ -26,12 +25,12 @@ struct FileSum {
     bool complete = false;
 };
 
-FileSum SumFile(const QString &path)
+FileSum SumFile(const QFileInfo &info)
 {
-    if (!QFileInfo(path).isFile())
+    if (!info.isFile())
         return {};
     // Qt opens for reading with others allowed to read and write meanwhile.
-    QFile file(path);
+    QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     quint32 value = 0xFFFFFFFF;
@@ -50,11 +49,13 @@ quint32 UpdateCRC32(quint32 value, const void *buffer, std::size_t count)
     return ~libdeflate_crc32(~value, buffer, count);
 }
 
-quint32 GetFileCRC32(const QString &path) { return SumFile(path).crc; }
+quint32 GetFileCRC32(const QString &path) { return SumFile(QFileInfo(path)).crc; }
 
-std::optional<quint32> CompleteFileCRC32(const QString &path)
+std::optional<quint32> CompleteFileCRC32(const QString &path) { return CompleteFileCRC32(QFileInfo(path)); }
+
+std::optional<quint32> CompleteFileCRC32(const QFileInfo &file)
 {
-    const FileSum sum = SumFile(path);
+    const FileSum sum = SumFile(file);
     if (!sum.complete)
         return std::nullopt;
     return sum.crc;

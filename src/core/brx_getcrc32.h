@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 #include <cstddef>
@@ -22,5 +23,7 @@ quint32 GetFileCRC32(const QString &path);
 // The CRC-32 of the whole file, or nothing when the file is missing, a directory, or can't be
 // opened or read to its end: a comparison must not take an unreadable file for an unchanged one.
 std::optional<quint32> CompleteFileCRC32(const QString &path);
+// The same for a file whose facts are at hand already.
+std::optional<quint32> CompleteFileCRC32(const QFileInfo &file);
 
 } // namespace zelq

@@ -161,21 +161,28 @@ void MakeDirectoryAccessible(const fs::path &path, fs::perms current)
         fs::permissions(path, needed, fs::perm_options::add, ignored);
 }
 
-void RemoveEntry(const fs::path &path, const std::function<void()> &betweenEntries)
+// An entry's own type (a link is a link), from what the listing of its folder told where the
+// file system tells it: no look-up per entry.
+fs::file_type OwnType(const fs::directory_entry &entry)
+{
+    std::error_code ignored;
+    if (entry.is_symlink(ignored))
+        return fs::file_type::symlink;
+    return entry.is_directory(ignored) ? fs::file_type::directory : fs::file_type::regular;
+}
+
+void RemoveEntry(const fs::path &path, fs::file_type type, const std::function<void()> &betweenEntries)
 {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error)
-        return;
-    if (fs::is_directory(status)) {
-        MakeDirectoryAccessible(path, status.permissions());
-        std::vector<fs::path> children;
+    if (type == fs::file_type::directory) {
+        MakeDirectoryAccessible(path, fs::symlink_status(path, error).permissions());
+        std::vector<std::pair<fs::path, fs::file_type>> children;
         for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
-            children.push_back(it->path());
-        for (const fs::path &child : children)
-            RemoveEntry(child, betweenEntries);
+            children.emplace_back(it->path(), OwnType(*it));
+        for (const auto &[child, childType] : children)
+            RemoveEntry(child, childType, betweenEntries);
     }
-    if (!fs::remove(path, error) && error && !fs::is_symlink(status)) {
+    if (!fs::remove(path, error) && error && type != fs::file_type::symlink) {
         // A read-only attribute keeps a file from being removed on some systems.
         std::error_code ignored;
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
@@ -220,8 +227,13 @@ FileFailure TransferEntry(const QString &from, const QString &to, TransferKind k
 
 void RemoveTree(const QString &root, const std::function<void()> &betweenEntries)
 {
-    if (!root.isEmpty())
-        RemoveEntry(FsPath(root), betweenEntries);
+    if (root.isEmpty())
+        return;
+    const fs::path top = FsPath(root);
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(top, error).type();
+    if (!error)
+        RemoveEntry(top, type, betweenEntries);
 }
 
 } // namespace zelq

@@ -45,6 +45,7 @@ void TF_Details::ShowEntries(const QStringList &entries)
     list->clear();
     for (const QString &entry : entries)
         list->addItem(new DetailsItem(entry));
+    list->sortItems();
     list->setSortingEnabled(true);
 
     if (!shownBefore_ && parentWidget())

@@ -1,0 +1,314 @@
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "brx_detail.h"
+#include "compare_step.h"
+#include "interface_texts.h"
+#include "list_box_tools.h"
+#include "program_state.h"
+#include "test_doubles.h"
+
+using namespace zelq;
+using namespace zelq::test;
+
+namespace {
+
+QStringList Entries(const QListWidget *list)
+{
+    QStringList entries;
+    for (int row = 0; row < list->count(); ++row)
+        entries.append(list->item(row)->text());
+    return entries;
+}
+
+int TextWidth(const QListWidget *list, const QString &text)
+{
+    return QFontMetrics(list->font()).horizontalAdvance(text);
+}
+
+bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestDetailsWindow : public QObject {
+    Q_OBJECT
+
+    QWidget *owner_ = nullptr;
+    TF_Details *details_ = nullptr;
+    QLabel *label_ = nullptr;
+    QProgressBar *bar_ = nullptr;
+
+    QListWidget *List() const { return details_->ui->LB_Details; }
+
+    void DoubleClickRow(int row)
+    {
+        const QPoint at = List()->visualItemRect(List()->item(row)).center();
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        ResetProgramState();
+        owner_ = new QWidget;
+        owner_->setGeometry(100, 100, 700, 500);
+        label_ = new QLabel(owner_);
+        bar_ = new QProgressBar(owner_);
+        details_ = new TF_Details(owner_);
+        owner_->show();
+    }
+
+    void cleanup() { delete owner_; }
+
+    void entriesAreSortedIgnoringCase()
+    {
+        details_->ShowEntries({QStringLiteral("/res/b.png"), QStringLiteral("/Res/C.png"), QStringLiteral("/res/a.png"),
+                               QStringLiteral("/RES/B2.png")});
+        QCOMPARE(Entries(List()), (QStringList{QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"),
+                                               QStringLiteral("/RES/B2.png"), QStringLiteral("/Res/C.png")}));
+    }
+
+    void shownOnTopWithoutBlockingCentredOnlyTheFirstTime()
+    {
+        details_->ShowEntries({QStringLiteral("/res/a.png")});
+        QVERIFY(details_->isVisible());
+        QVERIFY(!details_->isModal());
+        QVERIFY(details_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(details_->pos(), owner_->geometry().center() - details_->rect().center());
+
+        const QPoint movedTo(30, 40);
+        details_->move(movedTo);
+        details_->ShowEntries({QStringLiteral("/res/b.png")});
+        QCOMPARE(details_->pos(), movedTo);
+        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/b.png")});
+    }
+
+    void okAndClosingHideTheWindowAndKeepTheList()
+    {
+        const QPointer<TF_Details> alive(details_);
+        details_->ShowEntries({QStringLiteral("/res/a.png")});
+        QTest::mouseClick(details_->ui->Btn_OK, Qt::LeftButton);
+        QVERIFY(!details_->isVisible());
+        details_->ShowEntries({QStringLiteral("/res/b.png")});
+        QVERIFY(details_->close());
+        QCoreApplication::processEvents();
+        QVERIFY(alive);
+        QVERIFY(!details_->isVisible());
+        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/b.png")});
+    }
+
+    void doubleClickRevealsTheEntryBelowTheOutputFolderOfThatMoment()
+    {
+        RecordingServices services;
+        UnpackDir = QStringLiteral("/out");
+        details_->ShowEntries({QStringLiteral("/res/a b,c.png"), QStringLiteral("/res/z.png")});
+        UnpackDir = QStringLiteral("/changed in settings");
+        DoubleClickRow(0);
+        QCOMPARE(services.revealedFiles, QStringList{QStringLiteral("/changed in settings/res/a b,c.png")});
+    }
+
+    void doubleClickOnAnEmptyListDoesNothing()
+    {
+        RecordingServices services;
+        details_->ShowEntries({QStringLiteral("/res/a.png")});
+        List()->clear();
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(services.revealedFiles, QStringList());
+    }
+
+    void deleteRemovesTheSelectionAndLowersTheScrollWidth_data()
+    {
+        QTest::addColumn<QList<int>>("selectedRows");
+        QTest::addColumn<QStringList>("remaining");
+        const QString narrow = QStringLiteral("/res/n.png");
+        const QString middle = QStringLiteral("/res/middle/entry.png");
+        const QString wide = QStringLiteral("/res/a/very/long/path/of/the/widest/entry/of/the/list.png");
+        QTest::newRow("the widest") << QList<int>{0} << QStringList{middle, narrow};
+        QTest::newRow("nothing selected") << QList<int>{} << QStringList{wide, middle, narrow};
+        QTest::newRow("all") << QList<int>{0, 1, 2} << QStringList{};
+    }
+
+    void deleteRemovesTheSelectionAndLowersTheScrollWidth()
+    {
+        QFETCH(QList<int>, selectedRows);
+        QFETCH(QStringList, remaining);
+        details_->ShowEntries({QStringLiteral("/res/a/very/long/path/of/the/widest/entry/of/the/list.png"),
+                               QStringLiteral("/res/middle/entry.png"), QStringLiteral("/res/n.png")});
+        List()->clearSelection();
+        for (const int row : selectedRows)
+            List()->item(row)->setSelected(true);
+        MaxItemWidth = 5000;
+
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(Entries(List()), remaining);
+        int widest = 0;
+        for (const QString &entry : remaining)
+            widest = qMax(widest, TextWidth(List(), entry));
+        QCOMPARE(MaxItemWidth, widest);
+        QCOMPARE(List()->horizontalScrollBar()->maximum(), qMax(0, widest + 10 - List()->viewport()->width()));
+        QVERIFY(details_->isVisible());
+    }
+
+    void scrollWidthIsNeverRaisedByDeleting()
+    {
+        details_->ShowEntries({QStringLiteral("/res/a/very/long/entry/name.png"), QStringLiteral("/res/b.png")});
+        MaxItemWidth = 3;
+        List()->clearSelection();
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCOMPARE(MaxItemWidth, 3);
+    }
+
+    void ctrlASelectsEverything()
+    {
+        details_->ShowEntries({QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"), QStringLiteral("/res/c.png")});
+        List()->clearSelection();
+        QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(List()->selectedItems().size(), 3);
+    }
+
+    void ctrlCCopiesTheSelectionInListOrder_data()
+    {
+        QTest::addColumn<QList<int>>("selectedRows");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("two entries") << QList<int>{2, 0} << QStringLiteral("/res/a.png\r/res/c.png\r");
+        QTest::newRow("nothing selected") << QList<int>{} << QStringLiteral("untouched");
+    }
+
+    void ctrlCCopiesTheSelectionInListOrder()
+    {
+        QFETCH(QList<int>, selectedRows);
+        QFETCH(QString, clipboard);
+        details_->ShowEntries({QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"), QStringLiteral("/res/c.png")});
+        List()->setCurrentRow(1);
+        List()->clearSelection();
+        for (const int row : selectedRows)
+            List()->item(row)->setSelected(true);
+        QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+        QTest::keyClick(List(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    }
+
+    // Window events run while the widths are measured; entries they remove must not be read.
+    void scrollWidthSurvivesEntriesRemovedMeanwhile()
+    {
+        QListWidget list;
+        list.addItem(QStringLiteral("first"));
+        for (int i = 0; i < 500; ++i)
+            list.addItem(QStringLiteral("a rather long entry number %1 of the list").arg(i));
+        QTimer::singleShot(0, &list, [&list] {
+            while (list.count() > 1)
+                delete list.item(list.count() - 1);
+        });
+        MaxItemWidth = 5000;
+        MyHScroll(&list);
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(MaxItemWidth, TextWidth(&list, QStringLiteral("first")));
+    }
+
+    void compareStepShowsTheTransferredEntries_data()
+    {
+        QTest::addColumn<bool>("alternativeFolder");
+        QTest::newRow("normal") << false;
+        QTest::newRow("alternative folder") << true;
+    }
+
+    void compareStepShowsTheTransferredEntries()
+    {
+        QFETCH(bool, alternativeFolder);
+        RecordingPrompts prompts;
+        RecordingServices services;
+        QTemporaryDir root;
+        sCompareFiles = QStringLiteral("Comparing files...");
+        UnpackDir = root.filePath(QStringLiteral("out"));
+        CompDir = root.filePath(QStringLiteral("alt"));
+        CompareMode = alternativeFolder;
+        const QString source = alternativeFolder ? CompDir : UnpackDir + QStringLiteral("/tmp");
+        QVERIFY(WriteFile(source + QStringLiteral("/res/gui/new.png"), "new"));
+        QVERIFY(WriteFile(source + QStringLiteral("/res/same.txt"), "same"));
+        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/same.txt"), "same"));
+
+        RunCompareAndMerge(label_, bar_, details_, false);
+
+        QCOMPARE(label_->text(), sCompareFiles);
+        QCOMPARE(bar_->maximum(), 4);
+        QCOMPARE(bar_->value(), 4);
+        QCOMPARE(prompts.messages, QStringList());
+        QVERIFY(details_->isVisible());
+        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/gui/new.png")});
+        QCOMPARE(QFileInfo::exists(source), alternativeFolder);
+        DoubleClickRow(0);
+        QCOMPARE(services.revealedFiles, QStringList{UnpackDir + QStringLiteral("/res/gui/new.png")});
+        QVERIFY(QFileInfo::exists(services.revealedFiles.constFirst()));
+    }
+
+    void compareStepReportsFailuresAndListsOnlyRealTransfers()
+    {
+        RecordingPrompts prompts;
+        QTemporaryDir root;
+        UnpackDir = root.filePath(QStringLiteral("out"));
+        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/tmp/res/gui/blocked.png"), "new"));
+        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/tmp/res/fine.png"), "fine"));
+        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/gui"), "a file where a folder must go"));
+
+        RunCompareAndMerge(label_, bar_, details_, true);
+
+        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/fine.png")});
+        QVERIFY(!prompts.messages.isEmpty());
+        QVERIFY(prompts.messages.constFirst().contains(UnpackDir + QStringLiteral("/res/gui")));
+    }
+
+    void nothingNewKeepsTheOldList()
+    {
+        RecordingPrompts prompts;
+        QTemporaryDir root;
+        sNoNewFiles = QStringLiteral("No new files.");
+        details_->ShowEntries({QStringLiteral("/res/earlier.png")});
+        details_->hide();
+        UnpackDir = root.filePath(QStringLiteral("out"));
+        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/tmp/res/same.txt"), "same"));
+        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/same.txt"), "same"));
+
+        RunCompareAndMerge(label_, bar_, details_, true);
+
+        QCOMPARE(prompts.messages, QStringList{sNoNewFiles});
+        QVERIFY(!details_->isVisible());
+        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/earlier.png")});
+        QVERIFY(!QFileInfo::exists(UnpackDir + QStringLiteral("/tmp")));
+    }
+
+    // The output folder's own name may occur inside an entry: it stays as it is.
+    void entriesStayUnchangedBelowARelativeOutputFolder()
+    {
+        RecordingPrompts prompts;
+        QTemporaryDir root;
+        const QString previousCurrent = QDir::currentPath();
+        QDir::setCurrent(root.path());
+        UnpackDir = QStringLiteral("out");
+        QVERIFY(WriteFile(QStringLiteral("out/tmp/res/gui/outline.png"), "new"));
+
+        RunCompareAndMerge(label_, bar_, details_, false);
+        QDir::setCurrent(previousCurrent);
+
+        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/gui/outline.png")});
+    }
+};
+
+QTEST_MAIN(TestDetailsWindow)
+#include "tst_details_window.moc"
