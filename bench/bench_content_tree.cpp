@@ -207,8 +207,17 @@ int main(int argc, char **argv)
     PrintGoal(qPrintable(QStringLiteral("type-ahead step, hit in the big folder%1").arg(hitRight ? QString() : QStringLiteral(" (no hit!)"))),
               hitMs, "ms", 50, true);
 
-    std::printf("  %-44s %10.1f MB\n", "peak memory with the view's work", double(StatusKb("VmHWM")) / 1024);
+    // The same with every folder open: the view then holds a row for every node.
     view.expandAll();
+    view.setCurrentIndex(view.Model()->IndexOf(tree.First()));
+    QThread::msleep(ContentTreeView::TypeAheadTimeoutMs + 50);
+    const double expandedHitMs = TimeMs([&] {
+        view.keyboardSearch(target);
+        view.viewport()->repaint();
+    });
+    PrintGoal("type-ahead step, hit, every folder open", expandedHitMs, "ms", 50, true);
+
+    std::printf("  %-44s %10.1f MB\n", "peak memory with the view's work", double(StatusKb("VmHWM")) / 1024);
     const double teardownMs = TimeMs([&] { view.Model()->SetTree(ContentTree()); });
     std::printf("  %-44s %10.1f ms\n", "clearing the expanded tree", teardownMs);
     return 0;

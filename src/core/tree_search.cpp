@@ -56,11 +56,6 @@ int CompareFolded(const QByteArray &typed, const Name &name, qsizetype length)
     return 0;
 }
 
-bool IsAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 bool AnsiKeepsAscii()
 {
     QString ascii;
@@ -100,9 +95,20 @@ IncrementalSearch::IncrementalSearch(QStringView searchText)
 bool IncrementalSearch::Matches(QStringView nodeName) const
 {
     const qsizetype length = std::min(text_.size(), nodeName.size());
-    const QStringView compared = nodeName.first(length);
-    if (ansiKeepsAscii_ && IsAscii(compared))
-        return CompareFolded(ansiText_, compared, length) == 0;
+    if (ansiKeepsAscii_) {
+        // An ASCII unit of the name is its own ANSI byte: most names differ at the first one.
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t unit = nodeName[i].unicode();
+            if (unit >= 0x80)
+                return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
+            const unsigned typedByte = UpperAsciiLetter(At(ansiText_, i));
+            if (typedByte != UpperAsciiLetter(unit))
+                return false;
+            if (typedByte == 0)
+                break;
+        }
+        return true;
+    }
     return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
 }
 

@@ -262,6 +262,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
+    // Cancel pressed while the listing is read or sorted: the build then adds no line.
+    void cancelBeforeTheBuildLeavesAnEmptyTree()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"contents.txt"_qs);
+        WriteFile(path, "c\r\nb\r\na\r\n");
+        ContentTreeModel model;
+        model.SetTree(TreeOf({u"old"_qs}));
+        RecordingLoadObserver observer;
+        observer.onEvents = [] { CancelRequested = true; };
+        const ContentLoadResult result = LoadContentTree(path, model, observer);
+        QCOMPARE(int(result.outcome), int(ContentLoadResult::Outcome::Loaded));
+        QVERIFY(model.Tree().IsEmpty());
+        QVERIFY(!CancelRequested);
+        QVERIFY(!QFile::exists(path));
+    }
+
     void missingOrUnreadableListingKeepsTheTree()
     {
         QTemporaryDir dir;
