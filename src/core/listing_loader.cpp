@@ -100,7 +100,7 @@ private:
     static constexpr std::size_t RadixGroupSize = 1 << 16;
 
     struct Item {
-        quint64 chunk;  // key bytes from the group's depth on, big-endian, zero-padded
+        quint64 chunk;  // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
         quint32 line;
     };
     struct Group {

@@ -1,7 +1,6 @@
 #include "tree_search.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "code_page.h"
 
@@ -30,24 +29,14 @@ bool ContainsFolded(QStringView name, QStringView lowerText)
     return false;
 }
 
-// Byte (or, for plain ASCII, code unit) `i` of a text, 0 beyond its end as after a C string.
-template <typename Text>
-unsigned At(const Text &text, qsizetype i)
-{
-    if (i >= text.size())
-        return 0;
-    if constexpr (std::is_same_v<Text, QByteArray>)
-        return quint8(text[i]);
-    else
-        return text[i].unicode();
-}
+// Byte `i` of a text, 0 beyond its end as after a C string.
+unsigned ByteAt(const QByteArray &text, qsizetype i) { return i < text.size() ? quint8(text[i]) : 0u; }
 
-template <typename Name>
-int CompareFolded(const QByteArray &typed, const Name &name, qsizetype length)
+int CompareFolded(const QByteArray &typed, const QByteArray &name, qsizetype length)
 {
     for (qsizetype i = 0; i < length; ++i) {
-        const unsigned typedByte = UpperAsciiLetter(At(typed, i));
-        const unsigned nameByte = UpperAsciiLetter(At(name, i));
+        const unsigned typedByte = UpperAsciiLetter(ByteAt(typed, i));
+        const unsigned nameByte = UpperAsciiLetter(ByteAt(name, i));
         if (typedByte != nameByte)
             return int(typedByte) - int(nameByte);
         if (typedByte == 0)
@@ -101,7 +90,7 @@ bool IncrementalSearch::Matches(QStringView nodeName) const
             const char16_t unit = nodeName[i].unicode();
             if (unit >= 0x80)
                 return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
-            const unsigned typedByte = UpperAsciiLetter(At(ansiText_, i));
+            const unsigned typedByte = UpperAsciiLetter(ByteAt(ansiText_, i));
             if (typedByte != UpperAsciiLetter(unit))
                 return false;
             if (typedByte == 0)
@@ -117,11 +106,12 @@ NodeId FindIncrementalMatch(const ContentTree &tree, NodeId from, bool includeFr
     const NodeId first = tree.First();
     if (first == NoNode)
         return NoNode;
-    NodeId start = from;
-    if (from == RootNode || from == NoNode)
-        start = first;
-    else if (!includeFrom)
-        start = tree.Next(from) == NoNode ? first : tree.Next(from);
+    NodeId start = first;
+    if (from != RootNode && from != NoNode) {
+        start = includeFrom ? from : tree.Next(from);
+        if (start == NoNode)
+            start = first;
+    }
     NodeId node = start;
     do {
         if (search.Matches(tree.Name(node)))
