@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <new>
 
 namespace zelq {
 
@@ -82,10 +83,10 @@ ContentTreeBuilder::ContentTreeBuilder(qsizetype expectedNodes, qsizetype expect
     names_.reserve(std::size_t(expectedNameUnits));
     nodes_.push_back({NoNode, 0, 0});
     childCounts_.push_back(0);
-    std::size_t slots = 16;
-    while (slots < std::size_t(expectedNodes) * 2)
-        slots *= 2;
-    index_.assign(slots, NoNode);
+    int bits = 4;
+    while ((std::size_t(1) << bits) * 3 < std::size_t(expectedNodes) * 4)
+        ++bits;
+    SetIndexSize(bits);
 }
 
 QStringView ContentTreeBuilder::Name(NodeId node) const
@@ -94,35 +95,44 @@ QStringView ContentTreeBuilder::Name(NodeId node) const
     return QStringView(names_.data() + n.nameOffset, qsizetype(n.nameLength));
 }
 
-std::size_t ContentTreeBuilder::Hash(NodeId parent, QStringView name) const
+quint64 ContentTreeBuilder::Hash(NodeId parent, QStringView name)
 {
-    return std::size_t(qHash(name) ^ (quint64(parent) * 0x9E3779B97F4A7C15ull));
+    return (quint64(qHash(name)) ^ (quint64(parent) * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+}
+
+std::size_t ContentTreeBuilder::FindSlot(NodeId parent, QStringView name, quint64 hash) const
+{
+    const std::size_t mask = IndexSize() - 1;
+    const quint32 tag = quint32(hash);
+    for (std::size_t slot = FirstSlot(hash);; slot = (slot + 1) & mask) {
+        const IndexSlot &entry = index_[slot];
+        if (entry.node == RootNode)
+            return slot;
+        if (entry.tag == tag && nodes_[entry.node].parent == parent && Name(entry.node) == name)
+            return slot;
+    }
 }
 
 NodeId ContentTreeBuilder::FindChild(NodeId parent, QStringView name) const
 {
-    const std::size_t mask = index_.size() - 1;
-    for (std::size_t slot = Hash(parent, name) & mask;; slot = (slot + 1) & mask) {
-        const NodeId node = index_[slot];
-        if (node == NoNode)
-            return NoNode;
-        if (nodes_[node].parent == parent && Name(node) == name)
-            return node;
-    }
+    const NodeId node = index_[FindSlot(parent, name, Hash(parent, name))].node;
+    return node == RootNode ? NoNode : node;
 }
 
 NodeId ContentTreeBuilder::AddPath(NodeId parent, QStringView path)
 {
+    const char16_t *units = path.utf16();
+    const qsizetype size = path.size();
     NodeId node = parent;
     qsizetype depth = 0;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype slash = path.indexOf(u'/', start);
-        const qsizetype end = slash < 0 ? path.size() : slash;
-        node = FindOrAddChild(node, path.sliced(start, end - start), depth++);
-        if (slash < 0)
+    for (qsizetype start = 0;; ++depth) {
+        qsizetype end = start;
+        while (end < size && units[end] != u'/')
+            ++end;
+        node = FindOrAddChild(node, QStringView(units + start, end - start), depth);
+        if (end == size)
             return node;
-        start = slash + 1;
+        start = end + 1;
     }
 }
 
@@ -134,9 +144,21 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
         if (nodes_[previous].parent == parent && Name(previous) == name)
             return previous;
     }
-    NodeId node = FindChild(parent, name);
-    if (node == NoNode)
-        node = AddChild(parent, name);
+    const quint64 hash = Hash(parent, name);
+    std::size_t slot = FindSlot(parent, name, hash);
+    NodeId node = index_[slot].node;
+    if (node == RootNode) {
+        if (nodes_.size() * 4 > IndexSize() * 3) {  // a fuller index makes probes long
+            SetIndexSize(indexBits_ + 1);
+            slot = FindSlot(parent, name, hash);
+        }
+        node = NodeId(nodes_.size());
+        nodes_.push_back({parent, quint32(names_.size()), quint32(name.size())});
+        names_.insert(names_.end(), name.utf16(), name.utf16() + name.size());
+        childCounts_.push_back(0);
+        ++childCounts_[parent];
+        index_[slot] = {node, quint32(hash)};
+    }
     if (remembered)
         previousPath_[depth] = node;
     else
@@ -144,65 +166,66 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
     return node;
 }
 
-NodeId ContentTreeBuilder::AddChild(NodeId parent, QStringView name)
+void ContentTreeBuilder::SetIndexSize(int bits)
 {
-    const NodeId node = NodeId(nodes_.size());
-    nodes_.push_back({parent, quint32(names_.size()), quint32(name.size())});
-    names_.insert(names_.end(), name.utf16(), name.utf16() + name.size());
-    childCounts_.push_back(0);
-    ++childCounts_[parent];
-    InsertIntoIndex(node);
-    return node;
-}
-
-void ContentTreeBuilder::InsertIntoIndex(NodeId node)
-{
-    if (nodes_.size() * 2 > index_.size())
-        GrowIndex();
-    const std::size_t mask = index_.size() - 1;
-    std::size_t slot = Hash(nodes_[node].parent, Name(node)) & mask;
-    while (index_[slot] != NoNode)
-        slot = (slot + 1) & mask;
-    index_[slot] = node;
-}
-
-void ContentTreeBuilder::GrowIndex()
-{
-    index_.assign(index_.size() * 2, NoNode);
-    const NodeId last = NodeId(nodes_.size() - 1);  // the caller inserts this one itself
-    const std::size_t mask = index_.size() - 1;
-    for (NodeId node = 1; node < last; ++node) {
-        std::size_t slot = Hash(nodes_[node].parent, Name(node)) & mask;
-        while (index_[slot] != NoNode)
+    indexBits_ = bits;
+    index_.reset(static_cast<IndexSlot *>(std::calloc(IndexSize(), sizeof(IndexSlot))));
+    if (!index_)
+        throw std::bad_alloc();
+    const std::size_t mask = IndexSize() - 1;
+    const NodeId count = NodeId(nodes_.size());
+    for (NodeId node = 1; node < count; ++node) {
+        const quint64 hash = Hash(nodes_[node].parent, Name(node));
+        std::size_t slot = FirstSlot(hash);
+        while (index_[slot].node != RootNode)
             slot = (slot + 1) & mask;
-        index_[slot] = node;
+        index_[slot] = {node, quint32(hash)};
     }
 }
 
-ContentTree ContentTreeBuilder::Finish() &&
+ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
 {
-    index_ = {};
+    index_.reset();
     previousPath_ = {};
+    const auto stepDone = [&] {
+        if (step)
+            step();
+    };
     const std::size_t count = nodes_.size();
-    // The children of each node get one block of consecutive numbers, in the builder's order
-    // of the parents; nextNumber holds the number the parent's next child gets.
-    std::vector<NodeId> nextNumber(count);
+    // The children of each node get one block of consecutive numbers, the blocks in the
+    // builder's order of the parents. Memory is filled front to back, a page at a time between
+    // steps, rather than cleared in one go.
+    std::vector<NodeId> firstChild;  // by builder number: the finished number of the first child
+    firstChild.reserve(count);
     NodeId blockStart = 1;
     for (std::size_t node = 0; node < count; ++node) {
-        nextNumber[node] = blockStart;
+        firstChild.push_back(blockStart);
         blockStart += childCounts_[node];
+        stepDone();
+    }
+    // A parent is added before its children, so numbering the nodes in the builder's order
+    // fills each block in the children's order.
+    std::vector<NodeId> finished;  // by builder number: the finished number
+    finished.reserve(count);
+    finished.push_back(RootNode);
+    std::vector<NodeId> builderNode(count);  // by finished number: the builder number
+    {
+        std::vector<NodeId> nextInBlock(firstChild);
+        for (std::size_t node = 1; node < count; ++node) {
+            const NodeId number = nextInBlock[nodes_[node].parent]++;
+            finished.push_back(number);
+            builderNode[number] = NodeId(node);
+            stepDone();
+        }
     }
     ContentTree tree;
-    tree.nodes_.resize(count);
-    tree.nodes_[RootNode] = {NoNode, nextNumber[RootNode], childCounts_[RootNode], 0, 0};
-    std::vector<NodeId> renumbered(count);
-    // A parent is always added before its children, so its new number is known here, and a
-    // node's own block is still untouched when the node is reached.
-    for (std::size_t node = 1; node < count; ++node) {
+    tree.nodes_.reserve(count);
+    tree.nodes_[RootNode] = {NoNode, firstChild[RootNode], childCounts_[RootNode], 0, 0};
+    for (std::size_t number = 1; number < count; ++number) {
+        const NodeId node = builderNode[number];
         const Node &n = nodes_[node];
-        const NodeId number = nextNumber[n.parent]++;
-        renumbered[node] = number;
-        tree.nodes_[number] = {renumbered[n.parent], nextNumber[node], childCounts_[node], n.nameOffset, n.nameLength};
+        tree.nodes_.push_back({finished[n.parent], firstChild[node], childCounts_[node], n.nameOffset, n.nameLength});
+        stepDone();
     }
     tree.names_ = std::move(names_);
     nodes_ = {};

@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace zelq {
@@ -91,8 +94,9 @@ public:
     // last child for each part that has no node yet. Returns the node of the last part.
     NodeId AddPath(NodeId parent, QStringView path);
 
-    // Hands over the tree built so far; the builder is spent afterwards.
-    ContentTree Finish() &&;
+    // Hands over the tree built so far; the builder is spent afterwards. `step` is called for
+    // each node renumbered, so that a caller can handle window events meanwhile.
+    ContentTree Finish(const std::function<void()> &step = {}) &&;
 
 private:
     struct Node {
@@ -100,18 +104,31 @@ private:
         quint32 nameOffset;
         quint32 nameLength;
     };
+    // A place in the index: a node and bits of its hash, which spare most visits to the node.
+    // The root is never in the index, so its number 0 marks a free place: a fresh index is
+    // all zero and costs no memory until places are taken.
+    struct IndexSlot {
+        NodeId node;
+        quint32 tag;
+    };
+    struct FreeMemory {
+        void operator()(IndexSlot *slots) const { std::free(slots); }
+    };
     QStringView Name(NodeId node) const;
     NodeId FindOrAddChild(NodeId parent, QStringView name, qsizetype depth);
-    NodeId AddChild(NodeId parent, QStringView name);
-    std::size_t Hash(NodeId parent, QStringView name) const;
-    void InsertIntoIndex(NodeId node);
-    void GrowIndex();
+    static quint64 Hash(NodeId parent, QStringView name);
+    // The slot holding the child, or the free slot where it would go.
+    std::size_t FindSlot(NodeId parent, QStringView name, quint64 hash) const;
+    std::size_t FirstSlot(quint64 hash) const { return std::size_t(hash >> (64 - indexBits_)); }
+    std::size_t IndexSize() const { return std::size_t(1) << indexBits_; }
+    void SetIndexSize(int bits);
 
     std::vector<Node> nodes_;
     std::vector<quint32> childCounts_;
     std::vector<char16_t> names_;
-    std::vector<NodeId> index_;          // open addressing over (parent, name); NoNode = free
-    std::vector<NodeId> previousPath_;   // the nodes of the previous AddPath, by depth
+    std::unique_ptr<IndexSlot[], FreeMemory> index_;  // open addressing over (parent, name)
+    int indexBits_ = 0;
+    std::vector<NodeId> previousPath_;  // the nodes of the previous AddPath, by depth
 };
 
 // The resolved selection in tree order: `selected` sorted in pre-order without duplicates,

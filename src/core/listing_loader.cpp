@@ -21,9 +21,10 @@ namespace {
 
 // Line places and node numbers are 32-bit; a listing this long could not be held anyway.
 constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
+// Reading in pieces lets the window handle events while a large listing comes in.
+constexpr qint64 ReadPieceBytes = 4 << 20;
 
-// Calls the observer's ProcessEvents once its interval has passed; the clock is read only
-// every 64 calls, which keeps the check out of the cost of a line.
+// Calls the observer's ProcessEvents once its interval has passed.
 class EventPump {
 public:
     explicit EventPump(LoadObserver &observer)
@@ -32,11 +33,18 @@ public:
         clock_.start();
     }
 
-    // True when events were processed now.
-    bool Tick()
+    // After one of many small steps (a line): the clock is read only every 64 steps, which
+    // keeps the check out of the cost of a step. True when events were processed now.
+    bool SmallStep()
     {
-        if (intervalMs_ > 0 && (++calls_ & 63) != 0)
+        if (intervalMs_ > 0 && (++smallSteps_ & 63) != 0)
             return false;
+        return BigStep();
+    }
+
+    // After a step that may take a while on its own (a piece of the file, a group of lines).
+    bool BigStep()
+    {
         if (clock_.elapsed() < intervalMs_)
             return false;
         observer_.ProcessEvents();
@@ -48,19 +56,20 @@ private:
     LoadObserver &observer_;
     qint64 intervalMs_;
     QElapsedTimer clock_;
-    unsigned calls_ = 0;
+    unsigned smallSteps_ = 0;
 };
 
-// Sorting by collation keys, 8 key bytes at a time: each pass sorts a group of lines by the
-// next 8 bytes of their keys, held beside the line number, and passes on the runs that are
-// still equal. Comparisons then touch small records instead of keys spread over memory, and
-// long shared prefixes (the folders) cost one pass per 8 bytes, not one per comparison.
+// Sorting by collation keys as an MSD radix sort: a large group of lines is distributed by the
+// next 2 key bytes; a small one is sorted by the next 8 key bytes, held beside the line number.
+// Each step passes on the runs that are still equal, one key position further. Comparisons
+// touch small records instead of keys spread over memory, long shared prefixes (the folders)
+// cost one step per 8 bytes, and every step is short enough to handle events between steps.
 class KeySorter {
 public:
     KeySorter(const Listing &listing, EventPump &pump) : listing_(listing), pump_(pump) {}
 
-    // The lines' indexes in sorted order; empty when cancelled.
-    std::vector<quint32> Sort()
+    // The lines in sorted order; empty when cancelled.
+    std::vector<ListingLine> Sort()
     {
         if (!MakeKeys())
             return {};
@@ -70,23 +79,34 @@ public:
                 return {};
             const Group group = groups.back();
             groups.pop_back();
-            SortGroup(group, groups);
-            pump_.Tick();
+            if (group.end - group.begin > RadixGroupSize)
+                Distribute(group, groups);
+            else
+                SortSmallGroup(group, groups);
+            pump_.BigStep();
         }
-        std::vector<quint32> order(items_.size());
-        std::transform(items_.begin(), items_.end(), order.begin(), [](const Item &item) { return item.line; });
-        return order;
+        keys_ = {};
+        keyStarts_ = {};
+        std::vector<ListingLine> sorted;
+        sorted.reserve(items_.size());
+        for (const Item &item : items_) {
+            sorted.push_back(listing_.lines[item.line]);
+            pump_.SmallStep();
+        }
+        return sorted;
     }
 
 private:
+    static constexpr std::size_t RadixGroupSize = 1 << 16;
+
     struct Item {
-        quint64 chunk;  // 8 key bytes from the group's depth, big-endian, zero-padded
+        quint64 chunk;  // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
         quint32 line;
     };
     struct Group {
         std::size_t begin;
         std::size_t end;
-        std::size_t depth;
+        std::size_t depth;  // key bytes already equal within the group
     };
 
     bool MakeKeys()
@@ -95,51 +115,72 @@ private:
         // Room for a generous estimate; untouched room costs no memory.
         keys_.reserve(std::size_t(listing_.text.size()) * 2 + count * 4);
         keyStarts_.reserve(count + 1);
-        items_.resize(count);
+        items_.reserve(count);
         for (std::size_t line = 0; line < count; ++line) {
             if (CancelRequested)
                 return false;
             const QByteArray key = Collation::SortKey(listing_.Line(line));
             keyStarts_.push_back(keys_.size());
             keys_.insert(keys_.end(), key.begin(), key.end());
-            pump_.Tick();
+            items_.push_back({0, quint32(line)});
+            pump_.SmallStep();
         }
         keyStarts_.push_back(keys_.size());
-        for (std::size_t line = 0; line < count; ++line)
-            items_[line] = {Chunk(line, 0), quint32(line)};
         return true;
     }
 
-    quint64 Chunk(std::size_t line, std::size_t depth) const
+    // `bytes` key bytes of a line from `depth` on, big-endian, zero beyond the key's end. A key
+    // holds no zero byte but its end, so a zero last byte means the key has ended.
+    quint64 KeyBytes(quint32 line, std::size_t depth, std::size_t bytes) const
     {
         const std::size_t start = keyStarts_[line] + depth;
         const std::size_t end = keyStarts_[line + 1];
-        if (start + 8 <= end) {
+        if (bytes == 8 && start + 8 <= end) {
             quint64 chunk;
             std::memcpy(&chunk, keys_.data() + start, 8);
             return qFromBigEndian(chunk);
         }
-        quint64 chunk = 0;
-        for (std::size_t i = start; i < start + 8; ++i)
-            chunk = (chunk << 8) | (i < end ? keys_[i] : 0);
-        return chunk;
+        quint64 value = 0;
+        for (std::size_t i = start; i < start + bytes; ++i)
+            value = (value << 8) | (i < end ? keys_[i] : 0);
+        return value;
     }
 
-    void SortGroup(const Group &group, std::vector<Group> &groups)
+    // A stable counting sort by the next 2 key bytes.
+    void Distribute(const Group &group, std::vector<Group> &groups)
+    {
+        std::vector<std::size_t> starts(0x10001, 0);
+        for (std::size_t i = group.begin; i < group.end; ++i) {
+            items_[i].chunk = KeyBytes(items_[i].line, group.depth, 2);
+            ++starts[items_[i].chunk + 1];
+            pump_.SmallStep();
+        }
+        for (std::size_t digit = 1; digit < starts.size(); ++digit)
+            starts[digit] += starts[digit - 1];
+        std::vector<quint32> lines(group.end - group.begin);
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (std::size_t i = group.begin; i < group.end; ++i)
+            lines[next[items_[i].chunk]++] = items_[i].line;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            items_[group.begin + i].line = lines[i];
+        for (std::size_t digit = 0x100; digit <= 0xFFFF; ++digit) {  // a zero first byte: keys ended
+            if (starts[digit + 1] - starts[digit] > 1 && (digit & 0xFF) != 0)
+                groups.push_back({group.begin + starts[digit], group.begin + starts[digit + 1], group.depth + 2});
+        }
+    }
+
+    void SortSmallGroup(const Group &group, std::vector<Group> &groups)
     {
         const auto begin = items_.begin() + std::ptrdiff_t(group.begin);
         const auto end = items_.begin() + std::ptrdiff_t(group.end);
-        if (group.depth > 0) {
-            for (auto item = begin; item != end; ++item)
-                item->chunk = Chunk(item->line, group.depth);
-        }
+        for (auto item = begin; item != end; ++item)
+            item->chunk = KeyBytes(item->line, group.depth, 8);
         // Equal keys keep the file's order: the sort is stable in effect.
         std::sort(begin, end, [](const Item &a, const Item &b) {
             return a.chunk != b.chunk ? a.chunk < b.chunk : a.line < b.line;
         });
         for (auto run = begin; run != end;) {
             const auto runEnd = std::find_if(run, end, [&](const Item &item) { return item.chunk != run->chunk; });
-            // A key holds no zero byte but its end, so a zero last byte means the keys ended.
             if (runEnd - run > 1 && (run->chunk & 0xFF) != 0)
                 groups.push_back({std::size_t(run - items_.begin()), std::size_t(runEnd - items_.begin()), group.depth + 8});
             run = runEnd;
@@ -153,35 +194,49 @@ private:
     std::vector<Item> items_;
 };
 
-} // namespace
-
-Listing MakeListing(QString text)
+Listing MakeListing(QString text, EventPump &pump)
 {
     Listing listing;
-    // Every line ends at a CR or an LF but perhaps the last: their count bounds the lines.
-    listing.lines.reserve(std::size_t(text.count(u'\n') + text.count(u'\r') + 1));
     ForEachLine(text, [&](qsizetype start, qsizetype length) {
         listing.lines.push_back({quint32(start), quint32(length)});
+        pump.SmallStep();
     });
     listing.text = std::move(text);
     return listing;
 }
 
-ListingReadResult ReadListing(const QString &path)
+} // namespace
+
+ListingReadResult ReadListing(const QString &path, LoadObserver &observer)
 {
+    EventPump pump(observer);
     QString text;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {std::nullopt, file.errorString()};
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes(file.size(), Qt::Uninitialized);
+        qsizetype read = 0;
+        for (;;) {
+            if (read == bytes.size()) {
+                if (file.atEnd())
+                    break;
+                bytes.resize(read + ReadPieceBytes);  // the file grew, or its size is unknown
+            }
+            const qint64 piece = file.read(bytes.data() + read, std::min<qint64>(ReadPieceBytes, bytes.size() - read));
+            if (piece <= 0)
+                break;
+            read += piece;
+            pump.BigStep();
+        }
         if (file.error() != QFileDevice::NoError)
             return {std::nullopt, file.errorString()};
-        text = DecodeText(bytes).text;
+        bytes.truncate(read);
+        text = DecodeText(bytes, [&] { pump.BigStep(); }).text;
     }
     if (text.size() > MaxListingUnits)
         return {std::nullopt, SystemErrorText(EFBIG)};
-    return {MakeListing(std::move(text)), {}};
+    return {MakeListing(std::move(text), pump), {}};
 }
 
 bool ListingReportsError(const Listing &listing)
@@ -194,12 +249,9 @@ void SortListing(Listing &listing, LoadObserver &observer)
     if (listing.lines.size() < 2)
         return;
     EventPump pump(observer);
-    const std::vector<quint32> order = KeySorter(listing, pump).Sort();
-    if (order.empty())
-        return;
-    std::vector<ListingLine> sorted(order.size());
-    std::transform(order.begin(), order.end(), sorted.begin(), [&](quint32 line) { return listing.lines[line]; });
-    listing.lines = std::move(sorted);
+    std::vector<ListingLine> sorted = KeySorter(listing, pump).Sort();
+    if (!sorted.empty())
+        listing.lines = std::move(sorted);
 }
 
 ContentTree BuildTree(Listing listing, LoadObserver &observer)
@@ -212,7 +264,7 @@ ContentTree BuildTree(Listing listing, LoadObserver &observer)
     NodeId res = NoNode;
     std::size_t line = 0;
     for (; line < count && !CancelRequested; ++line) {
-        const bool eventsProcessed = pump.Tick();
+        const bool eventsProcessed = pump.SmallStep();
         if (res == NoNode)
             res = builder.AddPath(RootNode, u"res");
         builder.AddPath(res, listing.Line(line));
@@ -221,9 +273,10 @@ ContentTree BuildTree(Listing listing, LoadObserver &observer)
     }
     if (line > 0)
         observer.SetProgressPosition(int(line - 1));
-    CancelRequested = false;
     listing = {};
-    return std::move(builder).Finish();
+    ContentTree tree = std::move(builder).Finish([&] { pump.SmallStep(); });
+    CancelRequested = false;
+    return tree;
 }
 
 ContentLoadResult LoadContentTree(const QString &contentsFile, ContentTreeModel &model, LoadObserver &observer)
@@ -232,7 +285,7 @@ ContentLoadResult LoadContentTree(const QString &contentsFile, ContentTreeModel 
     const QString missing = MissingPathError(contentsFile);
     if (!missing.isEmpty())
         return {Outcome::ReadFailed, missing};
-    ListingReadResult read = ReadListing(contentsFile);
+    ListingReadResult read = ReadListing(contentsFile, observer);
     if (!read.value)
         return {Outcome::ReadFailed, read.error};
     QFile::remove(contentsFile);

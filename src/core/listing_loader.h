@@ -46,17 +46,15 @@ struct Listing {
     }
 };
 
-// Cuts `text` into lines at CR LF, LF or CR, as SplitLines does.
-Listing MakeListing(QString text);
-
 struct ListingReadResult {
     std::optional<Listing> value;
     QString error;  // the system's text when the file could not be read
 };
 
 // Reads a listing file as text (byte-order mark or ANSI code page, NUL ends the text; see
-// DecodeText) and cuts it into lines. The file stays where it is.
-ListingReadResult ReadListing(const QString &path);
+// DecodeText) and cuts it into lines at CR LF, LF or CR, as SplitLines does. The file stays
+// where it is.
+ListingReadResult ReadListing(const QString &path, LoadObserver &observer);
 
 // True when the first line holds "[ERROR]" (letter case counts, anywhere in the line): the
 // unpacker could not list the packages and said why in that line.

@@ -4,11 +4,38 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #include "code_page.h"
 
 namespace zelq {
 
 namespace {
+
+// Pieces of about this many bytes keep each step of a long decode short, and their decoded
+// copies small enough to be reused by the allocator rather than mapped afresh each time.
+constexpr qsizetype DecodePieceBytes = 1 << 15;
+
+struct ByteOrderMark {
+    TextEncoding encoding;
+    qsizetype size;
+};
+
+ByteOrderMark MarkOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return {TextEncoding::Utf8Bom, 3};
+    if (bytes.startsWith("\xFF\xFE"))
+        return {TextEncoding::Utf16LeBom, 2};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {TextEncoding::Utf16BeBom, 2};
+    return {TextEncoding::Ansi, 0};
+}
+
+bool IsUtf16(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16BeBom;
+}
 
 QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
@@ -16,28 +43,60 @@ QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-void CutAtNul(QString &text)
+QString DecodePiece(TextEncoding encoding, QByteArrayView bytes)
 {
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    if (nul >= 0)
-        text.truncate(nul);
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return DecodeWith(QStringConverter::Utf8, bytes);
+    case TextEncoding::Utf16LeBom:
+        return DecodeWith(QStringConverter::Utf16LE, bytes);
+    case TextEncoding::Utf16BeBom:
+        return DecodeWith(QStringConverter::Utf16BE, bytes);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return CodePage::FromAnsi(bytes);
+}
+
+// Where the piece starting at `start` ends: just after a line feed, which is never part of a
+// longer character in any of the encodings (UTF-16 is looked at in whole code units).
+qsizetype PieceEnd(QByteArrayView body, qsizetype start, TextEncoding encoding)
+{
+    if (!IsUtf16(encoding)) {
+        const qsizetype lineFeed = body.indexOf('\n', std::min(start + DecodePieceBytes, body.size()));
+        return lineFeed < 0 ? body.size() : lineFeed + 1;
+    }
+    const char high = encoding == TextEncoding::Utf16LeBom ? 1 : 0;
+    for (qsizetype unit = start + DecodePieceBytes; unit + 1 < body.size(); unit += 2) {
+        if (body[unit + 1 - high] == '\n' && body[unit + high] == '\0')
+            return unit + 2;
+    }
+    return body.size();
 }
 
 } // namespace
 
-DecodedText DecodeText(QByteArrayView bytes)
+DecodedText DecodeText(QByteArrayView bytes) { return DecodeText(bytes, {}); }
+
+DecodedText DecodeText(QByteArrayView bytes, const std::function<void()> &betweenPieces)
 {
-    DecodedText decoded;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        decoded = {DecodeWith(QStringConverter::Utf8, bytes.sliced(3)), TextEncoding::Utf8Bom};
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        decoded = {DecodeWith(QStringConverter::Utf16LE, bytes.sliced(2)), TextEncoding::Utf16LeBom};
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        decoded = {DecodeWith(QStringConverter::Utf16BE, bytes.sliced(2)), TextEncoding::Utf16BeBom};
-    } else {
-        decoded = {CodePage::FromAnsi(bytes), TextEncoding::Ansi};
+    const ByteOrderMark mark = MarkOf(bytes);
+    const QByteArrayView body = bytes.sliced(mark.size);
+    DecodedText decoded{QString(), mark.encoding};
+    decoded.text.reserve(IsUtf16(mark.encoding) ? body.size() / 2 : body.size());
+    for (qsizetype start = 0; start < body.size();) {
+        const qsizetype end = PieceEnd(body, start, mark.encoding);
+        const qsizetype decodedBefore = decoded.text.size();
+        decoded.text += DecodePiece(mark.encoding, body.sliced(start, end - start));
+        const qsizetype nul = decoded.text.indexOf(QChar(u'\0'), decodedBefore);
+        if (nul >= 0) {
+            decoded.text.truncate(nul);
+            break;
+        }
+        start = end;
+        if (betweenPieces && start < body.size())
+            betweenPieces();
     }
-    CutAtNul(decoded.text);
     return decoded;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace zelq {
@@ -19,6 +20,9 @@ struct DecodedText {
 // Decodes by the byte-order mark (UTF-8, UTF-16 either order; the mark is skipped), else in
 // the system's ANSI code page. A NUL character ends the text.
 DecodedText DecodeText(QByteArrayView bytes);
+// The same, a piece of some kilobytes at a time, calling `betweenPieces` between two pieces:
+// a long text can be decoded while the window handles its events.
+DecodedText DecodeText(QByteArrayView bytes, const std::function<void()> &betweenPieces);
 
 // Cuts text into lines at CR LF, LF or CR. A line break at the very end adds no empty line;
 // empty lines inside the text are kept.

@@ -1,7 +1,6 @@
 #include "tree_search.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "code_page.h"
 
@@ -30,35 +29,20 @@ bool ContainsFolded(QStringView name, QStringView lowerText)
     return false;
 }
 
-// Byte (or, for plain ASCII, code unit) `i` of a text, 0 beyond its end as after a C string.
-template <typename Text>
-unsigned At(const Text &text, qsizetype i)
-{
-    if (i >= text.size())
-        return 0;
-    if constexpr (std::is_same_v<Text, QByteArray>)
-        return quint8(text[i]);
-    else
-        return text[i].unicode();
-}
+// Byte `i` of a text, 0 beyond its end as after a C string.
+unsigned ByteAt(const QByteArray &text, qsizetype i) { return i < text.size() ? quint8(text[i]) : 0u; }
 
-template <typename Name>
-int CompareFolded(const QByteArray &typed, const Name &name, qsizetype length)
+int CompareFolded(const QByteArray &typed, const QByteArray &name, qsizetype length)
 {
     for (qsizetype i = 0; i < length; ++i) {
-        const unsigned typedByte = UpperAsciiLetter(At(typed, i));
-        const unsigned nameByte = UpperAsciiLetter(At(name, i));
+        const unsigned typedByte = UpperAsciiLetter(ByteAt(typed, i));
+        const unsigned nameByte = UpperAsciiLetter(ByteAt(name, i));
         if (typedByte != nameByte)
             return int(typedByte) - int(nameByte);
         if (typedByte == 0)
             break;
     }
     return 0;
-}
-
-bool IsAscii(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 bool AnsiKeepsAscii()
@@ -100,9 +84,20 @@ IncrementalSearch::IncrementalSearch(QStringView searchText)
 bool IncrementalSearch::Matches(QStringView nodeName) const
 {
     const qsizetype length = std::min(text_.size(), nodeName.size());
-    const QStringView compared = nodeName.first(length);
-    if (ansiKeepsAscii_ && IsAscii(compared))
-        return CompareFolded(ansiText_, compared, length) == 0;
+    if (ansiKeepsAscii_) {
+        // An ASCII unit of the name is its own ANSI byte: most names differ at the first one.
+        for (qsizetype i = 0; i < length; ++i) {
+            const char16_t unit = nodeName[i].unicode();
+            if (unit >= 0x80)
+                return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
+            const unsigned typedByte = UpperAsciiLetter(ByteAt(ansiText_, i));
+            if (typedByte != UpperAsciiLetter(unit))
+                return false;
+            if (typedByte == 0)
+                break;
+        }
+        return true;
+    }
     return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
 }
 
@@ -111,11 +106,12 @@ NodeId FindIncrementalMatch(const ContentTree &tree, NodeId from, bool includeFr
     const NodeId first = tree.First();
     if (first == NoNode)
         return NoNode;
-    NodeId start = from;
-    if (from == RootNode || from == NoNode)
-        start = first;
-    else if (!includeFrom)
-        start = tree.Next(from) == NoNode ? first : tree.Next(from);
+    NodeId start = first;
+    if (from != RootNode && from != NoNode) {
+        start = includeFrom ? from : tree.Next(from);
+        if (start == NoNode)
+            start = first;
+    }
     NodeId node = start;
     do {
         if (search.Matches(tree.Name(node)))

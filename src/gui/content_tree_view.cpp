@@ -45,9 +45,12 @@ void ContentTreeView::RevealNode(NodeId node)
     if (!index.isValid())
         return;
     // From the bottom up: a folder inside a collapsed one is only marked expanded, and the
-    // rows are laid out once, when the outermost folder opens.
-    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
-        expand(ancestor);
+    // rows are laid out once, when the outermost folder opens. Open folders are left alone:
+    // asking the view to expand one costs a search through all rows shown.
+    for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent()) {
+        if (!isExpanded(ancestor))
+            expand(ancestor);
+    }
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 

@@ -89,6 +89,8 @@ private Q_SLOTS:
         QTest::newRow("empty text matches") << cp1251 << u"x"_qs << QString() << 0;
         QTest::newRow("cyrillic case is not folded") << cp1251 << u"щит"_qs << u"Щ"_qs << 0xD9 - 0xF9;
         QTest::newRow("cyrillic in the code page") << cp1251 << u"Щит"_qs << u"щИ"_qs << 0xF9 - 0xD9;
+        QTest::newRow("ascii, then cyrillic") << cp1251 << u"aщит"_qs << u"AЩ"_qs << 0xD9 - 0xF9;
+        QTest::newRow("ascii, then the same cyrillic") << cp1251 << u"Aщит"_qs << u"aщи"_qs << 0;
         QTest::newRow("characters the code page lacks compare alike") << cp1251 << u"☃"_qs << u"★"_qs << 0;
         // In UTF-8 a Cyrillic letter takes two bytes, but only as many bytes as characters count.
         QTest::newRow("utf-8: one letter compares one byte") << QByteArray("UTF-8") << u"щит"_qs << u"щ"_qs << 0;

@@ -1,0 +1,224 @@
+// Loads a listing into the content tree shown in a real tree view and prints the times and the
+// memory of each step, with ratios against the goals.
+// Usage: bench_content_tree LISTING LOCALE SORT_MS
+//   LISTING  a listing file (it is copied first: loading deletes the file it reads)
+//   LOCALE   the collation locale, "C" or a name such as "ru_RU"
+//   SORT_MS  the time of `LC_ALL=C sort -f LISTING` in this run, for the ratio
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+#include "collation.h"
+#include "content_tree_model.h"
+#include "content_tree_view.h"
+#include "listing_loader.h"
+#include "tree_search.h"
+
+using namespace zelq;
+
+namespace {
+
+// A figure of /proc/self/status in kB, such as "VmHWM" (the peak resident memory).
+qint64 StatusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Lets the peak resident memory start again from the current one.
+void ResetPeakMemory()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+}
+
+// The observer of the real window, also measuring the longest stretch without events.
+class TimingObserver : public ProgressBarLoadObserver {
+public:
+    explicit TimingObserver(QProgressBar *bar) : ProgressBarLoadObserver(bar) { sinceEvents.start(); }
+    void SetProgressMaximum(int maximum) override
+    {
+        buildStartMs = clock.elapsed();
+        ProgressBarLoadObserver::SetProgressMaximum(maximum);
+    }
+    void ProcessEvents() override
+    {
+        longestStretchMs = std::max(longestStretchMs, sinceEvents.elapsed());
+        ProgressBarLoadObserver::ProcessEvents();
+        sinceEvents.start();
+    }
+
+    QElapsedTimer clock;
+    QElapsedTimer sinceEvents;
+    qint64 buildStartMs = 0;
+    qint64 longestStretchMs = 0;
+};
+
+template <typename Work>
+double TimeMs(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void PrintGoal(const char *what, double value, const char *unit, double goal, bool below = false)
+{
+    const bool met = below ? value < goal : value <= goal;
+    std::printf("  %-44s %10.1f %-10s goal %s %g: %s\n", what, value, unit, below ? "<" : "<=", goal,
+                met ? "met" : "MISSED");
+}
+
+qint64 CountLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 count = 0;
+    while (!file.atEnd())
+        count += file.read(1 << 20).count('\n');
+    return count;
+}
+
+NodeId BiggestFolder(const ContentTree &tree)
+{
+    NodeId biggest = RootNode;
+    for (NodeId node = tree.First(); node != NoNode; node = tree.Next(node)) {
+        if (tree.ChildCount(node) > tree.ChildCount(biggest))
+            biggest = node;
+    }
+    return biggest;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s LISTING LOCALE SORT_MS\n", argv[0]);
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const QString listingPath = QString::fromLocal8Bit(argv[1]);
+    const QByteArray locale = argv[2];
+    const double sortMs = QByteArray(argv[3]).toDouble();
+    Collation::SetLocale(locale);
+
+    QTemporaryDir dir;
+    const QString contentsFile = dir.filePath(QStringLiteral("contents.txt"));
+    if (!QFile::copy(listingPath, contentsFile)) {
+        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+        return 1;
+    }
+
+    ContentTreeView view;
+    view.resize(320, 600);
+    view.show();
+    QProgressBar bar;
+    QApplication::processEvents();
+
+    const qint64 beforeKb = StatusKb("VmRSS");
+    ResetPeakMemory();
+    TimingObserver observer(&bar);
+    observer.clock.start();
+    const ContentLoadResult result = LoadContentTree(contentsFile, *view.Model(), observer);
+    const double loadMs = double(observer.clock.nsecsElapsed()) / 1e6;
+    observer.longestStretchMs = std::max(observer.longestStretchMs, observer.sinceEvents.elapsed());
+    const qint64 peakKb = StatusKb("VmHWM");
+    if (result.outcome != ContentLoadResult::Outcome::Loaded) {
+        std::fprintf(stderr, "load failed: %s\n", qPrintable(result.message));
+        return 1;
+    }
+    QApplication::processEvents();
+
+    const ContentTree &tree = view.Tree();
+    const qint64 lineCount = CountLines(listingPath);
+
+    std::printf("locale %s: %lld lines, %lld nodes\n", locale.constData(), lineCount, qint64(tree.NodeCount()));
+    std::printf("  %-44s %10.1f ms\n", "LC_ALL=C sort -f of the same file", sortMs);
+    std::printf("  %-44s %10.1f ms  (read, decode, sort: %lld; build, model: %.1f)\n", "load", loadMs,
+                observer.buildStartMs, loadMs - double(observer.buildStartMs));
+    PrintGoal("load / sort -f", loadMs / sortMs, "x", 2.0);
+    std::printf("  %-44s %10lld ms\n", "longest stretch without window events", observer.longestStretchMs);
+    std::printf("  %-44s %10.1f MB  (%.1f MB before the load)\n", "peak memory", double(peakKb) / 1024,
+                double(beforeKb) / 1024);
+    PrintGoal("peak memory per line", double(peakKb) * 1024 / double(lineCount), "bytes", 300);
+    std::printf("  %-44s %10.1f bytes\n", "  of which the load's own", double(peakKb - beforeKb) * 1024 / double(lineCount));
+
+    // Expanding: the largest folder with its ancestors open, then everything.
+    const NodeId big = BiggestFolder(tree);
+    const QModelIndex bigIndex = view.Model()->IndexOf(big);
+    for (QModelIndex up = bigIndex.parent(); up.isValid(); up = up.parent())
+        view.expand(up);
+    QApplication::processEvents();
+    const double expandBigMs = TimeMs([&] {
+        view.expand(bigIndex);
+        view.viewport()->repaint();
+    });
+    PrintGoal(qPrintable(QStringLiteral("expand the folder of %1 children").arg(tree.ChildCount(big))), expandBigMs,
+              "ms", 50);
+    view.collapseAll();
+    QApplication::processEvents();
+    const double expandAllMs = TimeMs([&] {
+        view.expandAll();
+        view.viewport()->repaint();
+    });
+    PrintGoal("expandAll", expandAllMs, "ms", 1000);
+    view.collapseAll();
+    QApplication::processEvents();
+
+    // Searches: a text found nowhere walks every node.
+    NodeId found = RootNode;
+    const double findMs = TimeMs([&] { found = FindNextMatch(tree, RootNode, u"#nowhere#"); });
+    PrintGoal(found == NoNode ? "FindNextMatch over the whole tree" : "FindNextMatch (found something!)", findMs,
+              "ms", 100, true);
+    const double missMs = TimeMs([&] { view.keyboardSearch(QStringLiteral("#")); });
+    PrintGoal("type-ahead step, no match", missMs, "ms", 50, true);
+    const NodeId lastInBig = tree.Child(big, tree.ChildCount(big) - 1);
+    const QString target = tree.Name(lastInBig).toString();
+    QThread::msleep(ContentTreeView::TypeAheadTimeoutMs + 50);
+    const double hitMs = TimeMs([&] {
+        view.keyboardSearch(target);
+        view.viewport()->repaint();
+    });
+    const bool hitRight = view.Model()->NodeOf(view.currentIndex()) != RootNode;
+    PrintGoal(qPrintable(QStringLiteral("type-ahead step, hit in the big folder%1").arg(hitRight ? QString() : QStringLiteral(" (no hit!)"))),
+              hitMs, "ms", 50, true);
+
+    // The same with every folder open: the view then holds a row for every node.
+    view.expandAll();
+    view.setCurrentIndex(view.Model()->IndexOf(tree.First()));
+    QThread::msleep(ContentTreeView::TypeAheadTimeoutMs + 50);
+    const double expandedHitMs = TimeMs([&] {
+        view.keyboardSearch(target);
+        view.viewport()->repaint();
+    });
+    PrintGoal("type-ahead step, hit, every folder open", expandedHitMs, "ms", 50, true);
+
+    std::printf("  %-44s %10.1f MB\n", "peak memory with the view's work", double(StatusKb("VmHWM")) / 1024);
+    const double teardownMs = TimeMs([&] { view.Model()->SetTree(ContentTree()); });
+    std::printf("  %-44s %10.1f ms\n", "clearing the expanded tree", teardownMs);
+    return 0;
+}
