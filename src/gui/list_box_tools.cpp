@@ -70,8 +70,10 @@ void MyHScroll(QListView *list)
     int widest = 0;
     QElapsedTimer sincePump;
     sincePump.start();
-    for (int row = list->model()->rowCount() - 1; row >= 0; --row) {
-        if (sincePump.elapsed() >= 30) {
+    const int last = list->model()->rowCount() - 1;
+    for (int row = last; row >= 0; --row) {
+        // Events are handled before the first entry and then every few milliseconds.
+        if (row == last || sincePump.elapsed() >= 30) {
             QApplication::processEvents();
             sincePump.restart();
             if (!guard)

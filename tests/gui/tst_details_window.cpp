@@ -29,11 +29,6 @@ QStringList Entries(const QListWidget *list)
     return entries;
 }
 
-int TextWidth(const QListWidget *list, const QString &text)
-{
-    return QFontMetrics(list->font()).horizontalAdvance(text);
-}
-
 bool WriteFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -159,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(Entries(List()), remaining);
         int widest = 0;
         for (const QString &entry : remaining)
-            widest = qMax(widest, TextWidth(List(), entry));
+            widest = qMax(widest, EntryWidth(List(), entry));
         QCOMPARE(MaxItemWidth, widest);
         QCOMPARE(List()->horizontalScrollBar()->maximum(), qMax(0, widest + 10 - List()->viewport()->width()));
         QVERIFY(details_->isVisible());
@@ -219,7 +214,7 @@ private Q_SLOTS:
         MaxItemWidth = 5000;
         MyHScroll(&list);
         QCOMPARE(list.count(), 1);
-        QCOMPARE(MaxItemWidth, TextWidth(&list, QStringLiteral("first")));
+        QCOMPARE(MaxItemWidth, EntryWidth(&list, QStringLiteral("first")));
     }
 
     void compareStepShowsTheTransferredEntries_data()
