@@ -30,6 +30,8 @@ const ContentTree &ContentTreeView::Tree() const { return model_->Tree(); }
 std::vector<NodeId> ContentTreeView::SelectedNodes() const
 {
     std::vector<NodeId> nodes;
+    if (!selectionModel())  // the model was taken away as the window closes
+        return nodes;
     for (const QModelIndex &index : selectionModel()->selectedRows())
         nodes.push_back(model_->NodeOf(index));
     return ResolveSelection(Tree(), std::move(nodes));
@@ -52,8 +54,11 @@ void ContentTreeView::RevealNode(NodeId node)
 
 void ContentTreeView::ShowSearchHit(NodeId node)
 {
+    const QModelIndex index = model_->IndexOf(node);
+    if (!index.isValid())
+        return;
     selectionModel()->clearSelection();
-    selectionModel()->setCurrentIndex(model_->IndexOf(node), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     RevealNode(node);
     SetHighlightedNode(node);
 }
