@@ -203,9 +203,9 @@ int main(int argc, char **argv)
         view.keyboardSearch(target);
         view.viewport()->repaint();
     });
-    const bool hitRight = view.Model()->NodeOf(view.currentIndex()) != RootNode;
-    PrintGoal(qPrintable(QStringLiteral("type-ahead step, hit in the big folder%1").arg(hitRight ? QString() : QStringLiteral(" (no hit!)"))),
-              hitMs, "ms", 50, true);
+    const bool hitTarget = view.Model()->NodeOf(view.currentIndex()) == lastInBig;
+    PrintGoal(hitTarget ? "type-ahead step, hit in the big folder" : "type-ahead step (another node hit!)", hitMs,
+              "ms", 50, true);
 
     // The same with every folder open: the view then holds a row for every node.
     view.expandAll();

@@ -3,7 +3,9 @@
 
 The paths are 2 to 7 parts deep, folder names repeat across branches as they do in game
 resources, letter case varies, and one folder holds a very large number of files.
-Usage: make_listing.py OUTPUT [LINES] [BIG_FOLDER_FILES]
+Usage: make_listing.py OUTPUT [LINES] [BIG_FOLDER_FILES] [ORDER]
+ORDER is "shuffled" (the default: no order for any sort to profit from) or "sorted" (byte
+order, as a tool that sorts its own listing would write it).
 """
 import random
 import sys
@@ -44,6 +46,7 @@ def main():
     output = sys.argv[1]
     total = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     big = int(sys.argv[3]) if len(sys.argv) > 3 else 100_000
+    order = sys.argv[4] if len(sys.argv) > 4 else "shuffled"
     rng = random.Random(20240611)
     lines = set()
     big_folder = "textures/terrain/atlas/tiles"
@@ -53,7 +56,8 @@ def main():
     while len(lines) < total:
         lines.add(rng.choice(folders) + "/" + file_name(rng))
     ordered = sorted(lines)
-    rng.shuffle(ordered)
+    if order == "shuffled":
+        rng.shuffle(ordered)
     with open(output, "w", newline="") as out:
         out.write("".join(line + "\r\n" for line in ordered))
 

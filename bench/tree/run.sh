@@ -1,18 +1,21 @@
 #!/bin/sh
 # Benchmarks loading a large listing into the content tree, beside `LC_ALL=C sort -f` of the
 # same file, under the C locale and a Russian one.
-# Usage: bench/tree/run.sh [BUILD_DIR] [LINES] [RUNS]
+# Usage: bench/tree/run.sh [BUILD_DIR] [LINES] [RUNS] [ORDER]
+#   ORDER: "shuffled" (default) or "sorted", the order of the generated listing
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build}
 lines=${2:-1000000}
 runs=${3:-1}
+order=${4:-shuffled}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake --build "$build" --target bench_content_tree >/dev/null
 listing="$work/listing.txt"
-python3 "$here/make_listing.py" "$listing" "$lines"
+python3 "$here/make_listing.py" "$listing" "$lines" 100000 "$order"
+echo "listing: $lines lines, $order"
 cat "$listing" >/dev/null  # both readers start from the page cache
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }

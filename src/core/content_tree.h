@@ -112,7 +112,7 @@ private:
         quint32 tag;
     };
     struct FreeMemory {
-        void operator()(IndexSlot *slots) const { std::free(slots); }
+        void operator()(IndexSlot *memory) const { std::free(memory); }
     };
     QStringView Name(NodeId node) const;
     NodeId FindOrAddChild(NodeId parent, QStringView name, qsizetype depth);

@@ -21,8 +21,6 @@ namespace {
 
 // Line places and node numbers are 32-bit; a listing this long could not be held anyway.
 constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
-// Reading in pieces lets the window handle events while a large listing comes in.
-constexpr qint64 ReadPieceBytes = 4 << 20;
 
 // Calls the observer's ProcessEvents once its interval has passed.
 class EventPump {
@@ -210,33 +208,12 @@ Listing MakeListing(QString text, EventPump &pump)
 ListingReadResult ReadListing(const QString &path, LoadObserver &observer)
 {
     EventPump pump(observer);
-    QString text;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {std::nullopt, file.errorString()};
-        QByteArray bytes(file.size(), Qt::Uninitialized);
-        qsizetype read = 0;
-        for (;;) {
-            if (read == bytes.size()) {
-                if (file.atEnd())
-                    break;
-                bytes.resize(read + ReadPieceBytes);  // the file grew, or its size is unknown
-            }
-            const qint64 piece = file.read(bytes.data() + read, std::min<qint64>(ReadPieceBytes, bytes.size() - read));
-            if (piece <= 0)
-                break;
-            read += piece;
-            pump.BigStep();
-        }
-        if (file.error() != QFileDevice::NoError)
-            return {std::nullopt, file.errorString()};
-        bytes.truncate(read);
-        text = DecodeText(bytes, [&] { pump.BigStep(); }).text;
-    }
-    if (text.size() > MaxListingUnits)
+    TextReadResult read = ReadText(path, [&] { pump.BigStep(); });
+    if (!read.value)
+        return {std::nullopt, read.error};
+    if (read.value->text.size() > MaxListingUnits)
         return {std::nullopt, SystemErrorText(EFBIG)};
-    return {MakeListing(std::move(text), pump), {}};
+    return {MakeListing(std::move(read.value->text), pump), {}};
 }
 
 bool ListingReportsError(const Listing &listing)

@@ -12,9 +12,10 @@ namespace zelq {
 
 namespace {
 
-// Pieces of about this many bytes keep each step of a long decode short, and their decoded
-// copies small enough to be reused by the allocator rather than mapped afresh each time.
-constexpr qsizetype DecodePieceBytes = 1 << 15;
+// Text is decoded in pieces of about this many bytes: each step of a long decode stays short,
+// and the decoded copy of a piece is small enough to be reused by the allocator rather than
+// mapped afresh each time.
+constexpr qsizetype PieceBytes = 1 << 15;
 
 struct ByteOrderMark {
     TextEncoding encoding;
@@ -58,46 +59,98 @@ QString DecodePiece(TextEncoding encoding, QByteArrayView bytes)
     return CodePage::FromAnsi(bytes);
 }
 
-// Where the piece starting at `start` ends: just after a line feed, which is never part of a
-// longer character in any of the encodings (UTF-16 is looked at in whole code units).
-qsizetype PieceEnd(QByteArrayView body, qsizetype start, TextEncoding encoding)
-{
-    if (!IsUtf16(encoding)) {
-        const qsizetype lineFeed = body.indexOf('\n', std::min(start + DecodePieceBytes, body.size()));
-        return lineFeed < 0 ? body.size() : lineFeed + 1;
+// Decodes text that comes in pieces. Only whole lines are decoded: a CR or LF is never part of
+// a longer character in any of the encodings (UTF-16 is looked at in whole code units), so
+// every character is decoded whole; the rest of a piece waits for the next one.
+class PieceDecoder {
+public:
+    PieceDecoder(TextEncoding encoding, qsizetype byteCount) : decoded_{QString(), encoding}
+    {
+        decoded_.text.reserve(IsUtf16(encoding) ? byteCount / 2 : byteCount);
     }
-    const char high = encoding == TextEncoding::Utf16LeBom ? 1 : 0;
-    for (qsizetype unit = start + DecodePieceBytes; unit + 1 < body.size(); unit += 2) {
-        if (body[unit + 1 - high] == '\n' && body[unit + high] == '\0')
-            return unit + 2;
+
+    // False once a NUL has ended the text: later pieces don't matter.
+    bool Add(QByteArrayView bytes)
+    {
+        if (ended_)
+            return false;
+        pending_ += bytes;
+        const qsizetype whole = AfterLastLineBreak();
+        if (whole > 0) {
+            Decode(QByteArrayView(pending_).first(whole));
+            pending_.remove(0, whole);
+        }
+        return !ended_;
     }
-    return body.size();
-}
+
+    DecodedText Finish()
+    {
+        if (!ended_)
+            Decode(pending_);
+        return std::move(decoded_);
+    }
+
+private:
+    qsizetype AfterLastLineBreak() const
+    {
+        if (!IsUtf16(decoded_.encoding))
+            return std::max(pending_.lastIndexOf('\n'), pending_.lastIndexOf('\r')) + 1;
+        const int high = decoded_.encoding == TextEncoding::Utf16LeBom ? 1 : 0;
+        for (qsizetype unit = (pending_.size() & ~qsizetype(1)) - 2; unit >= 0; unit -= 2) {
+            const char low = pending_[unit + 1 - high];
+            if ((low == '\n' || low == '\r') && pending_[unit + high] == '\0')
+                return unit + 2;
+        }
+        return 0;
+    }
+
+    void Decode(QByteArrayView bytes)
+    {
+        const qsizetype decodedBefore = decoded_.text.size();
+        decoded_.text += DecodePiece(decoded_.encoding, bytes);
+        const qsizetype nul = decoded_.text.indexOf(QChar(u'\0'), decodedBefore);
+        if (nul >= 0) {
+            decoded_.text.truncate(nul);
+            ended_ = true;
+        }
+    }
+
+    DecodedText decoded_;
+    QByteArray pending_;
+    bool ended_ = false;
+};
 
 } // namespace
 
-DecodedText DecodeText(QByteArrayView bytes) { return DecodeText(bytes, {}); }
-
-DecodedText DecodeText(QByteArrayView bytes, const std::function<void()> &betweenPieces)
+DecodedText DecodeText(QByteArrayView bytes)
 {
     const ByteOrderMark mark = MarkOf(bytes);
     const QByteArrayView body = bytes.sliced(mark.size);
-    DecodedText decoded{QString(), mark.encoding};
-    decoded.text.reserve(IsUtf16(mark.encoding) ? body.size() / 2 : body.size());
-    for (qsizetype start = 0; start < body.size();) {
-        const qsizetype end = PieceEnd(body, start, mark.encoding);
-        const qsizetype decodedBefore = decoded.text.size();
-        decoded.text += DecodePiece(mark.encoding, body.sliced(start, end - start));
-        const qsizetype nul = decoded.text.indexOf(QChar(u'\0'), decodedBefore);
-        if (nul >= 0) {
-            decoded.text.truncate(nul);
+    PieceDecoder decoder(mark.encoding, body.size());
+    for (qsizetype start = 0; start < body.size(); start += PieceBytes) {
+        if (!decoder.Add(body.sliced(start, std::min(PieceBytes, body.size() - start))))
             break;
-        }
-        start = end;
-        if (betweenPieces && start < body.size())
-            betweenPieces();
     }
-    return decoded;
+    return decoder.Finish();
+}
+
+TextReadResult ReadText(const QString &path, const std::function<void()> &betweenPieces)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, file.errorString()};
+    QByteArray piece = file.read(PieceBytes);
+    const ByteOrderMark mark = MarkOf(piece);
+    PieceDecoder decoder(mark.encoding, file.size() - mark.size);
+    piece.remove(0, mark.size);
+    while (!piece.isEmpty() && decoder.Add(piece)) {
+        if (betweenPieces)
+            betweenPieces();
+        piece = file.read(PieceBytes);
+    }
+    if (file.error() != QFileDevice::NoError)
+        return {std::nullopt, file.errorString()};
+    return {decoder.Finish(), {}};
 }
 
 QStringList SplitLines(QStringView text)
@@ -109,14 +162,10 @@ QStringList SplitLines(QStringView text)
 
 TextFileResult ReadTextLines(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, file.errorString()};
-    const DecodedText decoded = DecodeText(bytes);
-    return {TextLines{SplitLines(decoded.text), decoded.encoding}, {}};
+    TextReadResult read = ReadText(path);
+    if (!read.value)
+        return {std::nullopt, read.error};
+    return {TextLines{SplitLines(read.value->text), read.value->encoding}, {}};
 }
 
 QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, bool *lossless)

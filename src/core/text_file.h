@@ -20,9 +20,15 @@ struct DecodedText {
 // Decodes by the byte-order mark (UTF-8, UTF-16 either order; the mark is skipped), else in
 // the system's ANSI code page. A NUL character ends the text.
 DecodedText DecodeText(QByteArrayView bytes);
-// The same, a piece of some kilobytes at a time, calling `betweenPieces` between two pieces:
-// a long text can be decoded while the window handles its events.
-DecodedText DecodeText(QByteArrayView bytes, const std::function<void()> &betweenPieces);
+
+// Reads a whole text file and decodes it as DecodeText does, some kilobytes at a time, calling
+// `betweenPieces` between two pieces: a long file is read while the window handles its events,
+// and its bytes are never held all at once. The system's error text on failure.
+struct TextReadResult {
+    std::optional<DecodedText> value;
+    QString error;
+};
+TextReadResult ReadText(const QString &path, const std::function<void()> &betweenPieces = {});
 
 // Cuts text into lines at CR LF, LF or CR. A line break at the very end adds no empty line;
 // empty lines inside the text are kept.

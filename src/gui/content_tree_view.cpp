@@ -32,6 +32,8 @@ std::vector<NodeId> ContentTreeView::SelectedNodes() const
     // Straight from the selection's ranges: selectedRows() tests every row against every range,
     // which takes minutes for a selection of many separate nodes.
     std::vector<NodeId> nodes;
+    if (!selectionModel())  // the model was taken away as the window closes
+        return nodes;
     for (const QItemSelectionRange &range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
             nodes.push_back(model_->NodeOf(model_->index(row, 0, range.parent())));
@@ -56,8 +58,11 @@ void ContentTreeView::RevealNode(NodeId node)
 
 void ContentTreeView::ShowSearchHit(NodeId node)
 {
+    const QModelIndex index = model_->IndexOf(node);
+    if (!index.isValid())
+        return;
     selectionModel()->clearSelection();
-    selectionModel()->setCurrentIndex(model_->IndexOf(node), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     RevealNode(node);
     SetHighlightedNode(node);
 }

@@ -24,6 +24,19 @@ class ContentTreeModel;
 //
 // The search box's hit is shown by a highlight: the node is drawn as selected without being in
 // the selection. Any change of the focused node removes the highlight.
+//
+// How the main window drives it:
+//   Load contents:  CancelRequested = false; enter busy mode;
+//                   ProgressBarLoadObserver progress(ui->PBar1);
+//                   const ContentLoadResult loaded = LoadContentTree(contentsFile, *ui->VT->Model(), progress);
+//                   show loaded.message when not empty; SearchNode = RootNode when loaded.outcome is
+//                   Loaded; leave busy mode.
+//   Search box:     const NodeId found = FindNextMatch(ui->VT->Tree(), SearchNode, text);
+//                   found != NoNode: ui->VT->ShowSearchHit(found), SearchNode = found;
+//                   otherwise SearchNode = RootNode and the end-of-search message.
+//   ">>" and drops: ui->VT->SelectedNodes(), and for each node Tree().PathParts(node) and
+//                   Tree().HasChildren(node).
+//   Drag over:      accept when the data has the format ContentTreeModel::MimeType().
 class ContentTreeView : public QTreeView {
     Q_OBJECT
 public:

@@ -48,10 +48,14 @@ private Q_SLOTS:
     void largeListingsAreReadWhole_data()
     {
         QTest::addColumn<int>("encoding");
-        QTest::newRow("ansi") << int(TextEncoding::Ansi);
-        QTest::newRow("utf-8") << int(TextEncoding::Utf8Bom);
-        QTest::newRow("utf-16 le") << int(TextEncoding::Utf16LeBom);
-        QTest::newRow("utf-16 be") << int(TextEncoding::Utf16BeBom);
+        QTest::addColumn<bool>("crOnly");
+        for (const bool crOnly : {false, true}) {
+            const char *breaks = crOnly ? "CR" : "CR LF";
+            QTest::addRow("ansi, %s", breaks) << int(TextEncoding::Ansi) << crOnly;
+            QTest::addRow("utf-8, %s", breaks) << int(TextEncoding::Utf8Bom) << crOnly;
+            QTest::addRow("utf-16 le, %s", breaks) << int(TextEncoding::Utf16LeBom) << crOnly;
+            QTest::addRow("utf-16 be, %s", breaks) << int(TextEncoding::Utf16BeBom) << crOnly;
+        }
     }
 
     // Megabytes of listing are read and decoded in pieces, handling events between them: no
@@ -59,13 +63,21 @@ private Q_SLOTS:
     void largeListingsAreReadWhole()
     {
         QFETCH(int, encoding);
+        QFETCH(bool, crOnly);
         QStringList lines;
         for (int i = 0; i < 60000; ++i)
             lines.append(QStringLiteral("текстуры/ландшафт/плитка_%1.dds").arg(i));
         lines[50000] = u"a"_qs + QChar(u'\0') + u"b"_qs;  // megabytes into the file
+        QByteArray bytes = EncodeLines(lines, TextEncoding(encoding));
+        if (crOnly && encoding == int(TextEncoding::Utf16LeBom))
+            bytes.replace(QByteArray("\r\0\n\0", 4), QByteArray("\r\0", 2));
+        else if (crOnly && encoding == int(TextEncoding::Utf16BeBom))
+            bytes.replace(QByteArray("\0\r\0\n", 4), QByteArray("\0\r", 2));
+        else if (crOnly)
+            bytes.replace("\r\n", "\r");
         QTemporaryDir dir;
         const QString path = dir.filePath(u"contents.txt"_qs);
-        WriteFile(path, EncodeLines(lines, TextEncoding(encoding)));
+        WriteFile(path, bytes);
         RecordingLoadObserver observer;
         QCOMPARE(LinesOf(ReadListing(path, observer)), lines.mid(0, 50000) << u"a"_qs);
     }
