@@ -160,6 +160,9 @@ void TF_Main::Localization()
     ui->L_UnpackList->setText(text(TextId::MainUnpackListLabel));
     ui->L_ContentTree->setText(text(TextId::MainContentTreeLabel));
     MenuItem0->setText(text(TextId::MainCompareMenuItem));
+    // The heading labels size themselves to their text.
+    for (QLabel *label : {ui->L_ContentTree, ui->L_UnpackList, ui->L_Search})
+        label->adjustSize();
     ui->Btn_AddUserPath->setToolTip(sAddPathCaption);
 
     F_Settings->Localize(language);
