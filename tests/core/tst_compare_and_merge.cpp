@@ -1,4 +1,5 @@
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -374,6 +375,30 @@ private Q_SLOTS:
                  (transferred == sourceUnreadable) ? QFile::Permissions() : QFile::Permissions(QFile::ReadOwner));
         if (mode == Mode::AlternativeFolder)
             QCOMPARE(Snapshot(scene.request.sourceRoot), sourceBefore);
+    }
+
+    // A rename can't move between volumes: the move becomes a copy and a removal.
+    void movesAcrossVolumes()
+    {
+        QTemporaryDir onDisk;
+        QTemporaryDir inMemory(QStringLiteral("/dev/shm/tst_compare_and_merge-XXXXXX"));
+        if (!inMemory.isValid() || QStorageInfo(inMemory.path()).device() == QStorageInfo(onDisk.path()).device())
+            QSKIP("no second volume at hand");
+        MergeScene scene(onDisk.path(), Mode::Normal, true);
+        scene.request.sourceRoot = inMemory.path();
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/new.txt")), "new"));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/changed.txt")), "changed new"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/changed.txt")), "changed old"));
+        QVERIFY(QDir().mkpath(scene.Source(QStringLiteral("/res/empty/inner"))));
+
+        QCOMPARE(scene.Merge(), (QStringList{Native(QStringLiteral("/res/changed.txt")),
+                                             Native(QStringLiteral("/res/empty/inner")), Native(QStringLiteral("/res/new.txt"))}));
+        QCOMPARE(scene.observer.failures, QStringList());
+        QCOMPARE(Snapshot(scene.request.destinationRoot + QStringLiteral("/res")),
+                 (QStringList{QStringLiteral("/changed.txt = changed%20new"), QStringLiteral("/changed.txt.bak = changed%20old"),
+                              QStringLiteral("/empty folder"), QStringLiteral("/empty/inner folder"),
+                              QStringLiteral("/new.txt = new")}));
+        QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
     }
 
     void pumpsAndProgress()
