@@ -11,7 +11,7 @@
 #include "brx_settings.h"
 #include "content_tree_model.h"
 #include "interface_texts.h"
-#include "program_folder.h"
+#include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
 #include "version_resource.h"
@@ -21,21 +21,10 @@ using namespace zelq::test;
 
 // The program with the real reference unpacker on the demo packages: nothing is stood in for
 // but the message boxes.
-class TestEndToEnd : public QObject {
+class TestEndToEnd : public QObject, public MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<RecordingPrompts> prompts;
-    std::unique_ptr<TF_Main> window;
     QString binDir = qEnvironmentVariable("ZELQ_BIN_DIR");
-
-    TF_Main &Start()
-    {
-        window = std::make_unique<TF_Main>(folder->Executable());
-        if (!window->FormCreate())
-            qFatal("start-up failed");
-        return *window;
-    }
 
     // The demo listing as the unpacker gives it, without its mark and line ends.
     QStringList DemoListing() const
@@ -78,19 +67,12 @@ class TestEndToEnd : public QObject {
 private Q_SLOTS:
     void init()
     {
-        ResetProgramState();
-        folder = std::make_unique<ProgramFolder>(false);
+        SetUp(false, false);
         QVERIFY(QFile::copy(binDir + u"/zelqunpack"_qs, folder->File(u"zelqunpack"_qs)));
         QDir(folder->Path()).rmdir(u"res_packages"_qs);
         QVERIFY(QFile::link(binDir + u"/res_packages"_qs, folder->File(u"res_packages"_qs)));
-        prompts = std::make_unique<RecordingPrompts>();
     }
-    void cleanup()
-    {
-        window.reset();
-        prompts.reset();
-        folder.reset();
-    }
+    void cleanup() { TearDown(); }
 
     void loadSelectAddAndUnpack()
     {

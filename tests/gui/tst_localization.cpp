@@ -11,26 +11,20 @@
 #include "brx_main.h"
 #include "brx_settings.h"
 #include "interface_texts.h"
-#include "program_folder.h"
+#include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
 
 using namespace zelq;
 using namespace zelq::test;
 
-class TestLocalization : public QObject {
+class TestLocalization : public QObject, public MainWindowFixture {
     Q_OBJECT
-
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<RecordingPrompts> prompts;
-    std::unique_ptr<TF_Main> window;
 
     TF_Main &Start(const QByteArray &config)
     {
         ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.cfg"_qs), config);
-        window = std::make_unique<TF_Main>(folder->Executable());
-        window->FormCreate();
-        return *window;
+        return MainWindowFixture::Start();
     }
 
     void Choose(TF_Main &main, int language)
@@ -66,18 +60,8 @@ class TestLocalization : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        ResetProgramState();
-        folder = std::make_unique<ProgramFolder>();
-        prompts = std::make_unique<RecordingPrompts>();
-    }
-    void cleanup()
-    {
-        window.reset();
-        prompts.reset();
-        folder.reset();
-    }
+    void init() { SetUp(); }
+    void cleanup() { TearDown(); }
 
     void switchingBackAndForthLeavesNoOtherLanguage()
     {

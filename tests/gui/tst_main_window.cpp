@@ -16,7 +16,7 @@
 #include "list_box_tools.h"
 #include "brx_settings.h"
 #include "interface_texts.h"
-#include "program_folder.h"
+#include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
 
@@ -30,45 +30,12 @@ enum class Effect { Nothing, Listing, Unpack, Close, Cancel };
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject, public MainWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<RecordingPrompts> prompts;
-    std::unique_ptr<RecordingServices> services;
-    std::unique_ptr<TF_Main> window;
-
-    TF_Main &Start()
-    {
-        window = std::make_unique<TF_Main>(folder->Executable());
-        if (!window->FormCreate())
-            qFatal("start-up failed");
-        return *window;
-    }
-
-    void SetEntries(const QStringList &entries)
-    {
-        window->ui->LB_Unpack->Entries().SetEntries(entries);
-        window->UpdateUnpackButton(window->ui->LB_Unpack);
-    }
-    QStringList Entries() const { return window->ui->LB_Unpack->Entries().Entries(); }
-
 private Q_SLOTS:
-    void init()
-    {
-        ResetProgramState();
-        folder = std::make_unique<ProgramFolder>();
-        prompts = std::make_unique<RecordingPrompts>();
-        services = std::make_unique<RecordingServices>();
-    }
-
-    void cleanup()
-    {
-        window.reset();
-        services.reset();
-        prompts.reset();
-        folder.reset();
-    }
+    void init() { SetUp(); }
+    void cleanup() { TearDown(); }
 
     void caption_data()
     {
@@ -510,13 +477,13 @@ private Q_SLOTS:
     void addingTheTreeSelection()
     {
         TF_Main &main = Start();
-        LoadListing(main, {u"gui/icon.png"_qs, u"gui/Main.xml"_qs, u"scripts/a.lua"_qs, u"readme.txt"_qs});
+        LoadListing({u"gui/icon.png"_qs, u"gui/Main.xml"_qs, u"scripts/a.lua"_qs, u"readme.txt"_qs});
         ContentTreeView *tree = main.ui->VT;
         SetEntries({u"res\\GUI\\*.*"_qs, u"typed"_qs, u"res\\readme.txt"_qs});
 
-        const NodeId gui = FindNode(main, u"gui"_qs);
-        const NodeId icon = FindNode(main, u"icon.png"_qs);
-        const NodeId script = FindNode(main, u"a.lua"_qs);
+        const NodeId gui = FindNode(u"gui"_qs);
+        const NodeId icon = FindNode(u"icon.png"_qs);
+        const NodeId script = FindNode(u"a.lua"_qs);
         for (NodeId node : {gui, icon, script})
             tree->selectionModel()->select(tree->Model()->IndexOf(node), QItemSelectionModel::Select);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(-5, -5));
@@ -533,9 +500,9 @@ private Q_SLOTS:
     void topNodeAddsEverything()
     {
         TF_Main &main = Start();
-        LoadListing(main, {u"gui/icon.png"_qs});
+        LoadListing({u"gui/icon.png"_qs});
         ContentTreeView *tree = main.ui->VT;
-        tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(main, u"res"_qs)), QItemSelectionModel::Select);
+        tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(u"res"_qs)), QItemSelectionModel::Select);
         main.AddSelectionToList();
         QCOMPARE(Entries(), QStringList{u"res\\*.*"_qs});
     }
@@ -543,7 +510,7 @@ private Q_SLOTS:
     void searchBox()
     {
         TF_Main &main = Start();
-        LoadListing(main, {u"gui/GUI_old.png"_qs, u"maps/mygui.bin"_qs, u"scripts/a.lua"_qs});
+        LoadListing({u"gui/GUI_old.png"_qs, u"maps/mygui.bin"_qs, u"scripts/a.lua"_qs});
         ApplyProgramTexts(1);
         QLineEdit *box = main.ui->LEdit_Search;
         box->setEnabled(true);
@@ -563,27 +530,6 @@ private Q_SLOTS:
     }
 
 private:
-    void LoadListing(TF_Main &main, const QStringList &lines)
-    {
-        services->onRun = [&main, lines](const RecordingServices::Run &) -> std::optional<QString> {
-            ProgramFolder::WriteFile(main.Paths().ContentsFile, lines.join(u"\r\n"_qs).toUtf8());
-            return std::nullopt;
-        };
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
-        services->onRun = nullptr;
-        services->runs.clear();
-    }
-
-    static NodeId FindNode(TF_Main &main, const QString &name)
-    {
-        const ContentTree &tree = main.ui->VT->Tree();
-        for (NodeId node = tree.First(); node != NoNode; node = tree.Next(node)) {
-            if (tree.Name(node) == name)
-                return node;
-        }
-        return NoNode;
-    }
-
     static void F_SettingsCheck(TF_Main &main, const QString &name)
     {
         main.F_Settings->findChild<QCheckBox *>(name)->setChecked(true);
