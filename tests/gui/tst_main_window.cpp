@@ -333,6 +333,33 @@ private Q_SLOTS:
         QVERIFY2(!CompareMode, "a stopped job clears the comparison mode");
     }
 
+    void rememberedListAtStartUp_data()
+    {
+        QTest::addColumn<bool>("autoUnpack");
+        QTest::newRow("restored only") << false;
+        QTest::newRow("restored and unpacked") << true;
+    }
+
+    void rememberedListAtStartUp()
+    {
+        QFETCH(bool, autoUnpack);
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.cfg"_qs),
+                                 "[Settings]\r\nSaveChoice=1\r\nAutoUnpack=" + QByteArray::number(autoUnpack) + "\r\n");
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.fv"_qs), "\xEF\xBB\xBFres\\b\r\nres\\a");
+        TF_Main &main = Start();
+        QCOMPARE(Entries(), (QStringList{u"res\\b"_qs, u"res\\a"_qs}));
+        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QCOMPARE(services->runs.size(), autoUnpack ? 2 : 0);
+
+        // Saved in the encoding it came in, until the list is rebuilt.
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("\xEF\xBB\xBFres\\b\r\nres\\a\r\n"));
+        QApplication::clipboard()->setText(u"res\\c"_qs);
+        main.PasteClipboardToList();
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("res\\a\r\nres\\b\r\nres\\c\r\n"));
+    }
+
     void typedEntryIsAppended()
     {
         TF_Main &main = Start();
