@@ -1,5 +1,6 @@
 #include "sample_packages.h"
 
+#include "ascii_case.h"
 #include "package_writer.h"
 
 #include <array>
@@ -38,14 +39,12 @@ std::string_view Extension(std::string_view path)
 // What a file of that kind holds and how big such files run, by extension in any case.
 std::pair<ContentKind, SizeRange> DemoContentFor(std::string_view path)
 {
-    std::string extension(Extension(path));
-    for (char &c : extension)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (extension == "png")
+    const std::string_view extension = Extension(path);
+    if (EqualsIgnoringAsciiCase(extension, "png"))
         return {ContentKind::Records, {600, 12000}};
-    if (extension == "dds" || extension == "hmap")
+    if (EqualsIgnoringAsciiCase(extension, "dds") || EqualsIgnoringAsciiCase(extension, "hmap"))
         return {ContentKind::Records, {16384, 98304}};
-    if (extension == "ogg")
+    if (EqualsIgnoringAsciiCase(extension, "ogg"))
         return {ContentKind::Noise, {8192, 49152}};
     return {ContentKind::Text, {200, 6000}};
 }
