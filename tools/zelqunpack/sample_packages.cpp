@@ -151,16 +151,22 @@ std::string WriteDemoPackages(const std::filesystem::path &folder)
 {
     if (std::string error = CreateFolder(folder); !error.empty())
         return error;
-    const std::array<std::pair<const char *, std::vector<std::string>>, 3> packages{
+    struct DemoPackage {
+        const char *name;
+        std::vector<std::string> files;
+    };
+    const std::array<DemoPackage, 3> packages{
         {{"base.pkg", BasePackageFiles()}, {"maps.pkg", MapsPackageFiles()}, {"patch_01.pkg", PatchPackageFiles()}}};
-    for (const auto &[name, files] : packages) {
-        const std::string error = WritePackage(folder / name, kDemoCompressionLevel, [&](PackageWriter &writer) {
-            for (const std::string &path : files) {
-                if (std::string failure = writer.AddGenerated(path, DemoRecipe(name, path)); !failure.empty())
-                    return failure;
-            }
-            return std::string();
-        });
+    for (const DemoPackage &package : packages) {
+        const std::string error =
+            WritePackage(folder / package.name, kDemoCompressionLevel, [&](PackageWriter &writer) {
+                for (const std::string &path : package.files) {
+                    if (std::string failure = writer.AddGenerated(path, DemoRecipe(package.name, path));
+                        !failure.empty())
+                        return failure;
+                }
+                return std::string();
+            });
         if (!error.empty())
             return error;
     }
