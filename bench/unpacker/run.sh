@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Times zelqunpack against Info-ZIP unzip on generated packages (by default 200,000 small
-# files in four packages and one package of 512 MB of mixed media): the listing against
+# files in four packages, and media.pkg: 1100 MB of mixed media packed into about 530 MB,
+# compressible text and tables with incompressible sound): the listing against
 # "unzip -Z1", the extraction of everything against "unzip -o -q", best of a few warm runs.
 # Prints the times and the ratios (below 1.0 means zelqunpack is faster).
 #
-# Settings (environment): ZELQ_BIN_DIR (default build/bin), ZELQ_BENCH_DIR (default
-# /tmp/zelq-bench-unpacker), ZELQ_BENCH_SMALL_FILES, ZELQ_BENCH_MEGABYTES, ZELQ_BENCH_RUNS.
+# The packages are kept in /tmp for later runs. The extracted files go to RAM (/dev/shm) by
+# default, so the figures compare the two tools rather than the disk's write-back, and
+# clearing 200,000 files between runs takes a moment instead of minutes.
+#
+# Settings (environment): ZELQ_BIN_DIR (default build/bin), ZELQ_BENCH_DIR (packages, default
+# /tmp/zelq-bench-unpacker), ZELQ_BENCH_OUT (extracted files, default /dev/shm/... when there
+# is a /dev/shm), ZELQ_BENCH_SMALL_FILES, ZELQ_BENCH_MEGABYTES, ZELQ_BENCH_RUNS.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=${ZELQ_BIN_DIR:-$root/build/bin}
 work=${ZELQ_BENCH_DIR:-/tmp/zelq-bench-unpacker}
 small_files=${ZELQ_BENCH_SMALL_FILES:-200000}
-megabytes=${ZELQ_BENCH_MEGABYTES:-512}
+megabytes=${ZELQ_BENCH_MEGABYTES:-1100}
 runs=${ZELQ_BENCH_RUNS:-3}
 packages=$work/packages
+default_out=$work/out
+[[ -d /dev/shm ]] && default_out=/dev/shm/zelq-bench-unpacker-out
+out=${ZELQ_BENCH_OUT:-$default_out}
+trap 'rm -rf "$out"' EXIT
 
 command -v unzip >/dev/null || { echo "unzip is not installed" >&2; exit 1; }
 if [[ ! -x $bin/zelqunpack || ! -x $bin/zelqpack ]]; then
@@ -33,20 +43,21 @@ if [[ ! -f $packages/.made || $(cat "$packages/.made") != "$stamp" ]]; then
 fi
 mapfile -t package_files < <(find "$packages" -maxdepth 1 -name '*.pkg' | LC_ALL=C sort)
 entries=$(for p in "${package_files[@]}"; do unzip -Z1 "$p"; done | grep -vc '/$')
-echo "Packages: ${#package_files[@]}, $entries files, $(du -sh "$packages" | cut -f1)"
+echo "Packages: ${#package_files[@]} holding $entries files:"
+ls -l "${package_files[@]}" | awk '{ printf "  %-60s %8.1f MB\n", $NF, $5 / 1048576 }'
 cat "${package_files[@]}" > /dev/null # warm the page cache
 
 list_zelq() { "$bin/zelqunpack" -l "$packages" > "$work/list_zelq.txt"; }
 list_unzip() { for p in "${package_files[@]}"; do unzip -Z1 "$p"; done > "$work/list_unzip.txt"; }
-extract_zelq() { "$bin/zelqunpack" -x "$packages" -o "$work/out_zelq" -I '*.*'; }
-extract_unzip() { for p in "${package_files[@]}"; do unzip -o -q "$p" -d "$work/out_unzip"; done; }
-clear_outputs() { rm -rf "$work/out_zelq" "$work/out_unzip"; sync; }
+extract_zelq() { "$bin/zelqunpack" -x "$packages" -o "$out/zelq" -I '*.*'; }
+extract_unzip() { for p in "${package_files[@]}"; do unzip -o -q "$p" -d "$out/unzip"; done; }
 
-# Best wall time of $runs runs of a function, in seconds; outputs are cleared before each run.
+# Best wall time of $runs runs of a function, in seconds; each extraction starts from an empty
+# folder, and the last one's files stay for the comparison.
 best_time() {
   local best=""
   for ((i = 0; i < runs; i++)); do
-    clear_outputs
+    rm -rf "$out/zelq" "$out/unzip"
     local start end
     start=$(date +%s.%N)
     "$1"
@@ -64,17 +75,16 @@ report() {
 t_list_zelq=$(best_time list_zelq)
 t_list_unzip=$(best_time list_unzip)
 t_extract_zelq=$(best_time extract_zelq)
+mv "$out/zelq" "$out/kept"
 t_extract_unzip=$(best_time extract_unzip)
+mv "$out/kept" "$out/zelq"
 
 # Both tools must have produced the same files.
 grep -v '/$' "$work/list_unzip.txt" | sed 's|^res/||' > "$work/list_unzip_files.txt"
 sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$work/list_zelq.txt" > "$work/list_zelq_files.txt"
 cmp -s "$work/list_zelq_files.txt" "$work/list_unzip_files.txt" || { echo "listings differ" >&2; exit 1; }
-extract_zelq
-extract_unzip
-diff -rq "$work/out_zelq" "$work/out_unzip" > /dev/null || { echo "extracted files differ" >&2; exit 1; }
-clear_outputs
+diff -rq "$out/zelq" "$out/unzip" > /dev/null || { echo "extracted files differ" >&2; exit 1; }
 
-echo "Best of $runs warm runs (same listings and files checked):"
+echo "Best of $runs warm runs, extracting into $out (same listings and files checked):"
 report "listing" "$t_list_zelq" "$t_list_unzip"
 report "extraction" "$t_extract_zelq" "$t_extract_unzip"

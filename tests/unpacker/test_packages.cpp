@@ -104,7 +104,9 @@ bool WriteZip64Package(const QString &path, const std::vector<std::pair<QByteArr
     constexpr quint64 kDosDate1980 = 0x0021; // 1 January 1980
     QByteArray archive;
     QByteArray directory;
-    for (const auto &[name, data] : files) {
+    for (const auto &file : files) {
+        const QByteArray &name = file.first;
+        const QByteArray &data = file.second;
         const quint64 offset = static_cast<quint64>(archive.size());
         const quint64 crc = libdeflate_crc32(0, data.constData(), static_cast<size_t>(data.size()));
         const auto size = static_cast<quint64>(data.size());

@@ -90,8 +90,11 @@ private Q_SLOTS:
 
     void zip64Package()
     {
-        QVERIFY(WriteZip64Package(Package("big.pkg"), {{"res/a.txt", "alpha"}, {"res/gui/b.txt", "beta"}}));
-        QCOMPARE(ListingOf(Packages()), Lines({"a.txt", "gui/b.txt"}));
+        // The blank makes the name be checked against the ZIP64 central directory as stored.
+        QVERIFY(WriteZip64Package(Package("big.pkg"), {{"res/a.txt", "alpha"}, {"res/gui/b c.txt", "beta"}}));
+        QStringList warnings;
+        QCOMPARE(ListingOf(Packages(), &warnings), Lines({"a.txt", "gui/b c.txt"}));
+        QCOMPARE(warnings, QStringList());
     }
 
     void failures_data()

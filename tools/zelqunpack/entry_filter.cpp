@@ -1,26 +1,12 @@
 #include "entry_filter.h"
 
+#include "ascii_case.h"
+
 #include <cstdint>
 
 namespace zelq {
 
 namespace {
-
-char FoldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (FoldAscii(text[i]) != FoldAscii(prefix[i]))
-            return false;
-    }
-    return true;
-}
 
 // The offset after the UTF-8 character at `at`, so that '?' takes a whole character.
 std::size_t NextCharacter(std::string_view text, std::size_t at)

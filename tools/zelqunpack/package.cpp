@@ -1,6 +1,8 @@
 #include "package.h"
 
+#include "ascii_case.h"
 #include "safe_entry_path.h"
+#include "stored_names.h"
 #include "utf8_path.h"
 
 #include <algorithm>
@@ -25,11 +27,6 @@ constexpr zip_uint16_t kPkwareUnixFixedSize = 12;
 
 enum class EntryKind { File, Folder, Link, Special };
 
-char FoldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool LessIgnoringAsciiCase(const std::string &a, const std::string &b)
 {
     const auto folded = [](char left, char right) { return FoldAscii(left) < FoldAscii(right); };
@@ -50,13 +47,7 @@ bool HasControlByte(std::string_view name)
 
 bool IsInTopFolder(std::string_view name)
 {
-    if (name.size() < kTopFolder.size())
-        return false;
-    for (std::size_t i = 0; i < kTopFolder.size(); ++i) {
-        if (FoldAscii(name[i]) != FoldAscii(kTopFolder[i]))
-            return false;
-    }
-    return true;
+    return StartsWithIgnoringAsciiCase(name, kTopFolder);
 }
 
 EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
@@ -89,14 +80,9 @@ EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
     return EntryKind::File;
 }
 
-bool IsPackageName(const std::string &name)
+bool IsPackageName(std::string_view name)
 {
-    constexpr std::string_view kExtension = ".PKG";
-    if (name.size() < kExtension.size())
-        return false;
-    const std::string_view ending = std::string_view(name).substr(name.size() - kExtension.size());
-    return std::equal(ending.begin(), ending.end(), kExtension.begin(),
-                      [](char a, char b) { return FoldAscii(a) == b; });
+    return EndsWithIgnoringAsciiCase(name, ".pkg");
 }
 
 // Why the entry must not be written, or empty when nothing speaks against it.
@@ -128,20 +114,6 @@ Package::Package(Package &&other) noexcept
     : mapping_(std::move(other.mapping_)), archive_(std::exchange(other.archive_, nullptr)),
       displayName_(std::move(other.displayName_)), bytes_(other.bytes_), storedNames_(std::move(other.storedNames_))
 {
-}
-
-Package &Package::operator=(Package &&other) noexcept
-{
-    if (this != &other) {
-        if (archive_)
-            zip_discard(archive_);
-        mapping_ = std::move(other.mapping_);
-        archive_ = std::exchange(other.archive_, nullptr);
-        displayName_ = std::move(other.displayName_);
-        bytes_ = other.bytes_;
-        storedNames_ = std::move(other.storedNames_);
-    }
-    return *this;
 }
 
 Package::~Package()

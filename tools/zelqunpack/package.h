@@ -2,7 +2,6 @@
 
 #include "mapped_file.h"
 #include "outcome.h"
-#include "stored_names.h"
 
 #include <zip.h>
 
@@ -31,7 +30,7 @@ public:
     static Outcome<Package> OpenBytes(std::string_view bytes, std::string displayName);
 
     Package(Package &&other) noexcept;
-    Package &operator=(Package &&other) noexcept;
+    Package &operator=(Package &&other) = delete;
     Package(const Package &) = delete;
     Package &operator=(const Package &) = delete;
     ~Package();
@@ -54,6 +53,7 @@ private:
     zip_t *archive_ = nullptr;
     std::string displayName_;
     std::string_view bytes_;
+    // Read on first need: most packages have no name that calls for it.
     mutable std::optional<std::optional<std::vector<std::string>>> storedNames_;
 };
 

@@ -1,5 +1,7 @@
 #include "safe_entry_path.h"
 
+#include "ascii_case.h"
+
 #include <array>
 #include <cstdint>
 
@@ -10,22 +12,6 @@ namespace {
 bool IsAsciiLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char FoldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 // Length of the UTF-8 sequence starting at `at`, or 0 when it is malformed (overlong forms,

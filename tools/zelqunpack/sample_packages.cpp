@@ -1,5 +1,6 @@
 #include "sample_packages.h"
 
+#include "ascii_case.h"
 #include "package_writer.h"
 
 #include <array>
@@ -38,14 +39,12 @@ std::string_view Extension(std::string_view path)
 // What a file of that kind holds and how big such files run, by extension in any case.
 std::pair<ContentKind, SizeRange> DemoContentFor(std::string_view path)
 {
-    std::string extension(Extension(path));
-    for (char &c : extension)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (extension == "png")
+    const std::string_view extension = Extension(path);
+    if (EqualsIgnoringAsciiCase(extension, "png"))
         return {ContentKind::Records, {600, 12000}};
-    if (extension == "dds" || extension == "hmap")
+    if (EqualsIgnoringAsciiCase(extension, "dds") || EqualsIgnoringAsciiCase(extension, "hmap"))
         return {ContentKind::Records, {16384, 98304}};
-    if (extension == "ogg")
+    if (EqualsIgnoringAsciiCase(extension, "ogg"))
         return {ContentKind::Noise, {8192, 49152}};
     return {ContentKind::Text, {200, 6000}};
 }
@@ -152,16 +151,22 @@ std::string WriteDemoPackages(const std::filesystem::path &folder)
 {
     if (std::string error = CreateFolder(folder); !error.empty())
         return error;
-    const std::array<std::pair<const char *, std::vector<std::string>>, 3> packages{
+    struct DemoPackage {
+        const char *name;
+        std::vector<std::string> files;
+    };
+    const std::array<DemoPackage, 3> packages{
         {{"base.pkg", BasePackageFiles()}, {"maps.pkg", MapsPackageFiles()}, {"patch_01.pkg", PatchPackageFiles()}}};
-    for (const auto &[name, files] : packages) {
-        const std::string error = WritePackage(folder / name, kDemoCompressionLevel, [&](PackageWriter &writer) {
-            for (const std::string &path : files) {
-                if (std::string failure = writer.AddGenerated(path, DemoRecipe(name, path)); !failure.empty())
-                    return failure;
-            }
-            return std::string();
-        });
+    for (const DemoPackage &package : packages) {
+        const std::string error =
+            WritePackage(folder / package.name, kDemoCompressionLevel, [&](PackageWriter &writer) {
+                for (const std::string &path : package.files) {
+                    if (std::string failure = writer.AddGenerated(path, DemoRecipe(package.name, path));
+                        !failure.empty())
+                        return failure;
+                }
+                return std::string();
+            });
         if (!error.empty())
             return error;
     }
