@@ -1,31 +1,30 @@
 #include "brx_main.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QWindow>
 
-#include <QClipboard>
-#include <QFile>
-
 #include "atomic_file.h"
 #include "brx_detail.h"
+#include "brx_settings.h"
 #include "compare_step.h"
 #include "content_tree_model.h"
-#include "listing_loader.h"
-#include "tree_search.h"
+#include "interface_texts.h"
 #include "list_box_tools.h"
+#include "listing_loader.h"
 #include "listing_script.h"
 #include "path_check.h"
-#include "unpack_filters.h"
-#include "brx_settings.h"
-#include "interface_texts.h"
 #include "process_runner.h"
 #include "program_state.h"
 #include "system_error.h"
+#include "tree_search.h"
+#include "unpack_filters.h"
 #include "user_prompts.h"
 #include "version_resource.h"
 #include "window_look.h"
