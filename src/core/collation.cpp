@@ -88,4 +88,28 @@ void Collation::Sort(QStringList &lines)
 
 void Collation::SetLocale(const QByteArray &localeName) { Current() = OpenCollator(localeName); }
 
+SortKeyMaker::SortKeyMaker()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = ucol_clone(Current().get(), &status);
+}
+
+SortKeyMaker::~SortKeyMaker() { ucol_close(collator_); }
+
+void SortKeyMaker::Append(QStringView text, std::vector<unsigned char> &keys)
+{
+    const std::size_t start = keys.size();
+    std::size_t room = std::size_t(text.size()) * 3 + 16;
+    for (;;) {
+        keys.resize(start + room);
+        const int32_t length = ucol_getSortKey(collator_, Units(text), int32_t(text.size()), keys.data() + start,
+                                               int32_t(room));
+        if (std::size_t(length) <= room) {
+            keys.resize(start + std::size_t(length));
+            return;
+        }
+        room = std::size_t(length);
+    }
+}
+
 } // namespace zelq

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <vector>
+
+struct UCollator;
+
 namespace zelq {
 
 // The user locale's comparison that ignores letter case: the order of the content listing and
@@ -22,6 +26,22 @@ public:
     // Chooses the locale by name ("ru_RU", "en_US"; "C" or "POSIX" for the neutral order).
     // The system's locale is used until this is called.
     static void SetLocale(const QByteArray &localeName);
+};
+
+// Makes sort keys on one thread: threads that make keys at the same time need one each. Its
+// keys are those of Collation::SortKey for the locale in use when it was made.
+class SortKeyMaker {
+public:
+    SortKeyMaker();
+    ~SortKeyMaker();
+    SortKeyMaker(const SortKeyMaker &) = delete;
+    SortKeyMaker &operator=(const SortKeyMaker &) = delete;
+
+    // Appends the key of `text`, its closing zero byte included, to `keys`.
+    void Append(QStringView text, std::vector<unsigned char> &keys);
+
+private:
+    UCollator *collator_;
 };
 
 } // namespace zelq

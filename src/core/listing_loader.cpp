@@ -6,8 +6,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "collation.h"
 #include "content_tree_model.h"
@@ -83,8 +86,8 @@ public:
                 SortSmallGroup(group, groups);
             pump_.BigStep();
         }
-        keys_ = {};
-        keyStarts_ = {};
+        firstKeys_ = {};
+        secondKeys_ = {};
         std::vector<ListingLine> sorted;
         sorted.reserve(items_.size());
         for (const Item &item : items_) {
@@ -96,6 +99,8 @@ public:
 
 private:
     static constexpr std::size_t RadixGroupSize = 1 << 16;
+    // Below this, a second thread costs more than it saves.
+    static constexpr std::size_t ParallelKeysFrom = 1 << 14;
 
     struct Item {
         quint64 chunk;  // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
@@ -107,40 +112,80 @@ private:
         std::size_t depth;  // key bytes already equal within the group
     };
 
+    // The keys of the lines before `split_` are made here and the others' on a second thread,
+    // while window events are still handled here.
     bool MakeKeys()
     {
         const std::size_t count = listing_.lines.size();
-        // Room for a generous estimate; untouched room costs no memory.
-        keys_.reserve(std::size_t(listing_.text.size()) * 2 + count * 4);
-        keyStarts_.reserve(count + 1);
+        split_ = count >= ParallelKeysFrom ? count / 2 : count;
         items_.reserve(count);
+
+        std::atomic<bool> stop = false;
+        std::atomic<bool> secondDone = false;
+        SortKeyMaker secondMaker;
+        std::thread worker([&] {
+            MakeKeysOf(split_, count, secondMaker, secondKeys_, stop);
+            secondDone = true;
+        });
+
+        SortKeyMaker maker;
+        firstKeys_.starts.reserve(split_ + 1);
+        for (std::size_t line = 0; line < split_ && !CancelRequested; ++line) {
+            firstKeys_.starts.push_back(firstKeys_.keys.size());
+            maker.Append(listing_.Line(line), firstKeys_.keys);
+            pump_.SmallStep();
+        }
+        firstKeys_.starts.push_back(firstKeys_.keys.size());
+        while (!secondDone && !CancelRequested) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pump_.BigStep();
+        }
+        stop = CancelRequested;
+        worker.join();
+        if (CancelRequested)
+            return false;
         for (std::size_t line = 0; line < count; ++line) {
-            if (CancelRequested)
-                return false;
-            const QByteArray key = Collation::SortKey(listing_.Line(line));
-            keyStarts_.push_back(keys_.size());
-            keys_.insert(keys_.end(), key.begin(), key.end());
             items_.push_back({0, quint32(line)});
             pump_.SmallStep();
         }
-        keyStarts_.push_back(keys_.size());
         return true;
+    }
+
+    // The keys of a run of lines, one after another; `starts` also holds the end of the last.
+    struct KeyRun {
+        std::vector<unsigned char> keys;
+        std::vector<std::size_t> starts;
+    };
+
+    // Touches no events and no program state, so it may run on another thread.
+    void MakeKeysOf(std::size_t begin, std::size_t end, SortKeyMaker &maker, KeyRun &run,
+                    const std::atomic<bool> &stop) const
+    {
+        run.starts.reserve(end - begin + 1);
+        for (std::size_t line = begin; line < end && !stop; ++line) {
+            run.starts.push_back(run.keys.size());
+            maker.Append(listing_.Line(line), run.keys);
+        }
+        run.starts.push_back(run.keys.size());
     }
 
     // `bytes` key bytes of a line from `depth` on, big-endian, zero beyond the key's end. A key
     // holds no zero byte but its end, so a zero last byte means the key has ended.
     quint64 KeyBytes(quint32 line, std::size_t depth, std::size_t bytes) const
     {
-        const std::size_t start = keyStarts_[line] + depth;
-        const std::size_t end = keyStarts_[line + 1];
+        const bool first = line < split_;
+        const KeyRun &run = first ? firstKeys_ : secondKeys_;
+        const std::size_t index = first ? line : line - split_;
+        const std::size_t start = run.starts[index] + depth;
+        const std::size_t end = run.starts[index + 1];
         if (bytes == 8 && start + 8 <= end) {
             quint64 chunk;
-            std::memcpy(&chunk, keys_.data() + start, 8);
+            std::memcpy(&chunk, run.keys.data() + start, 8);
             return qFromBigEndian(chunk);
         }
         quint64 value = 0;
         for (std::size_t i = start; i < start + bytes; ++i)
-            value = (value << 8) | (i < end ? keys_[i] : 0);
+            value = (value << 8) | (i < end ? run.keys[i] : 0);
         return value;
     }
 
@@ -187,8 +232,9 @@ private:
 
     const Listing &listing_;
     EventPump &pump_;
-    std::vector<quint8> keys_;
-    std::vector<std::size_t> keyStarts_;
+    std::size_t split_ = 0;
+    KeyRun firstKeys_;
+    KeyRun secondKeys_;
     std::vector<Item> items_;
 };
 
