@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
 
@@ -532,6 +533,23 @@ private Q_SLOTS:
         tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(u"res"_qs)), QItemSelectionModel::Select);
         main.AddSelectionToList();
         QCOMPARE(Entries(), QStringList{u"res\\*.*"_qs});
+    }
+
+    void cancelDuringTheLoadLeavesAPartialTreeAndAnIdleWindow()
+    {
+        TF_Main &main = Start();
+        QStringList lines;
+        for (int i = 0; i < 300000; ++i)
+            lines.append(u"data/folder%1/file%2.bin"_qs.arg(i % 300).arg(i));
+        // Pressed at the first moment the load lets the window handle events.
+        QTimer::singleShot(0, main.ui->Btn_Cancel, [&main] { QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton); });
+        LoadListing(lines);
+        QVERIFY(!Busy);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!main.ui->Panel_Progress->isVisible());
+        QVERIFY(!QFile::exists(main.Paths().ContentsFile));
+        QVERIFY2(main.ui->VT->Tree().NodeCount() < lines.size(), "the load went on to the end");
+        QVERIFY(prompts->messages.isEmpty());
     }
 
     void searchBox()
