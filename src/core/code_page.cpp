@@ -13,12 +13,6 @@ QByteArray &AnsiName()
     return name;
 }
 
-QByteArray &OemName()
-{
-    static QByteArray name;
-    return name;
-}
-
 QStringEncoder MakeEncoder(const QByteArray &name)
 {
     if (name.isEmpty())
@@ -48,13 +42,8 @@ QByteArray Encode(const QByteArray &encodingName, QStringView text, bool *lossle
 } // namespace
 
 void CodePage::SetAnsi(const QByteArray &encodingName) { AnsiName() = encodingName; }
-void CodePage::SetOem(const QByteArray &encodingName) { OemName() = encodingName; }
 
-void CodePage::ResetToSystem()
-{
-    AnsiName().clear();
-    OemName().clear();
-}
+void CodePage::ResetToSystem() { AnsiName().clear(); }
 
 QString CodePage::FromAnsi(QByteArrayView bytes)
 {
@@ -70,7 +59,7 @@ QByteArray CodePage::ToAnsi(QStringView text, bool *lossless)
 QByteArray CodePage::ToOem(QStringView text)
 {
     bool lossless = false;
-    QByteArray bytes = Encode(OemName(), text, &lossless);
+    QByteArray bytes = Encode(QByteArray(), text, &lossless);
     return lossless ? bytes : QByteArray();
 }
 

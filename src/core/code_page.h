@@ -6,12 +6,11 @@
 namespace zelq {
 
 // The system's two 8-bit encodings: the "ANSI" one for text files and the "OEM" one for
-// the command interpreter. On Linux both are the locale's encoding; tests set named ones
-// (windows-1251, IBM866) to check the conversions.
+// the command interpreter. On Linux both are the locale's encoding; tests set a named ANSI
+// one (windows-1251) to check the conversions.
 class CodePage {
 public:
     static void SetAnsi(const QByteArray &encodingName);
-    static void SetOem(const QByteArray &encodingName);
     static void ResetToSystem();
 
     static QString FromAnsi(QByteArrayView bytes);

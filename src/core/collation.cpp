@@ -70,22 +70,6 @@ QByteArray Collation::SortKey(QStringView text)
     return key;
 }
 
-void Collation::Sort(QStringList &lines)
-{
-    std::vector<QByteArray> keys;
-    keys.reserve(lines.size());
-    for (const QString &line : lines)
-        keys.push_back(SortKey(line));
-    std::vector<qsizetype> order(lines.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
-    QStringList sorted;
-    sorted.reserve(lines.size());
-    for (qsizetype index : order)
-        sorted.append(std::move(lines[index]));
-    lines = std::move(sorted);
-}
-
 void Collation::SetLocale(const QByteArray &localeName) { Current() = OpenCollator(localeName); }
 
 SortKeyMaker::SortKeyMaker()

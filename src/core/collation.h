@@ -20,8 +20,6 @@ public:
     static int Compare(QStringView a, QStringView b);
     // A byte string whose memcmp order is the order of Compare.
     static QByteArray SortKey(QStringView text);
-    // Sorts in place by precomputed keys.
-    static void Sort(QStringList &lines);
 
     // Chooses the locale by name ("ru_RU", "en_US"; "C" or "POSIX" for the neutral order).
     // The system's locale is used until this is called.

@@ -309,9 +309,8 @@ void TF_Main::FinishUnpack(QObject *sender)
         RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->ui->Chb_BackupFiles->isChecked());
     }
     CompareMode = false;
-    ui->PBar1->setValue(0);
-    ui->Btn_Cancel->setEnabled(true);
     CancelRequested = false;
+    // Leaving busy mode empties the bar; entering it for the next job enables Cancel again.
     SetBusy(sender, true);
     if (F_Settings->ui->Chb_OpenFolder->isChecked())
         Services().OpenFolder(UnpackDir);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_state.h"
+#include "unpack_list.h"
 
 namespace zelq {
 
@@ -56,12 +57,8 @@ QStringList SelectedEntries(const QListView *list)
 void CopySelectionToClipboard(const QListView *list)
 {
     const QStringList entries = SelectedEntries(list);
-    if (entries.isEmpty())
-        return;
-    QString text;
-    for (const QString &entry : entries)
-        text += entry + u'\r';
-    QApplication::clipboard()->setText(text);
+    if (!entries.isEmpty())
+        QApplication::clipboard()->setText(ClipboardText(entries));
 }
 
 void MyHScroll(QListView *list)

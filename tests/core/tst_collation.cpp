@@ -37,7 +37,8 @@ private Q_SLOTS:
         Collation::SetLocale(locale);
 
         QStringList byKeys = lines;
-        Collation::Sort(byKeys);
+        std::sort(byKeys.begin(), byKeys.end(),
+                  [](const QString &a, const QString &b) { return Collation::SortKey(a) < Collation::SortKey(b); });
         QCOMPARE(byKeys, sorted);
 
         QStringList byCompare = lines;

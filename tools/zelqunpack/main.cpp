@@ -161,10 +161,7 @@ int wmain(int argc, wchar_t **argv)
 {
     // The listing's CR LF must reach the file as it is, not doubled by text mode.
     _setmode(_fileno(stdout), _O_BINARY);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(Utf8FromPath(std::filesystem::path(argv[i])));
-    return Run(arguments);
+    return Run(Utf8Arguments(argc, argv));
 }
 #else
 int main(int argc, char **argv)

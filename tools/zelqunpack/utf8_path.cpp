@@ -13,4 +13,14 @@ std::string Utf8FromPath(const std::filesystem::path &path)
     return std::string(text.begin(), text.end());
 }
 
+#ifdef _WIN32
+std::vector<std::string> Utf8Arguments(int argc, wchar_t **argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(Utf8FromPath(std::filesystem::path(argv[i])));
+    return arguments;
+}
+#endif
+
 } // namespace zelq

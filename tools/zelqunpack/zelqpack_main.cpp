@@ -89,10 +89,7 @@ int Run(const std::vector<std::string> &arguments)
 #ifdef _WIN32
 int wmain(int argc, wchar_t **argv)
 {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(Utf8FromPath(std::filesystem::path(argv[i])));
-    return Run(arguments);
+    return Run(Utf8Arguments(argc, argv));
 }
 #else
 int main(int argc, char **argv)
