@@ -1,3 +1,9 @@
+if(NOT COMMAND zelq_native_path)
+  function(zelq_native_path out path)
+    set(${out} "${path}" PARENT_SCOPE)
+  endfunction()
+endif()
+
 # zelq_add_test_dir(<dir> LIBS <libs...> [LABEL <label>] [SOURCES <extra sources...>])
 # Every tst_<name>.cpp in <dir> becomes one Qt Test executable and one ctest test, so a new
 # test is a new file and no build code.
@@ -9,9 +15,16 @@ function(zelq_add_test_dir dir)
     add_executable(${name} ${src} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test zelq_compile_settings)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-    add_test(NAME ${name} COMMAND ${name})
+    if(WIN32 AND CMAKE_CROSSCOMPILING)
+      add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/wine-qtest.sh ${ZELQ_WINE_RUN} ${ZELQ_WINE_TEST_PREFIX}
+        ${CMAKE_BINARY_DIR}/test-logs/${name}.txt $<TARGET_FILE:${name}>)
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
+    zelq_native_path(bin_dir ${CMAKE_BINARY_DIR}/bin)
+    zelq_native_path(source_dir ${CMAKE_SOURCE_DIR})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZELQ_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELQ_BIN_DIR=${bin_dir};ZELQ_SOURCE_DIR=${source_dir}"
       LABELS "${ARG_LABEL}" TIMEOUT 300)
   endforeach()
 endfunction()

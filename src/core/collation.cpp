@@ -2,7 +2,11 @@
 
 #include <QLocale>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unicode/ucol.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -10,6 +14,81 @@
 #include <vector>
 
 namespace zelq {
+
+#ifdef Q_OS_WIN
+
+// The system's own comparison, as the Windows program has always sorted: the user's locale,
+// letter case ignored. Its sort keys (LCMapStringEx) agree with CompareStringEx by design.
+namespace {
+
+constexpr DWORD kIgnoreCase = NORM_IGNORECASE;
+
+std::wstring UserLocaleName()
+{
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    return ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) > 0 ? std::wstring(name) : std::wstring();
+}
+
+std::wstring &CurrentLocale()
+{
+    static std::wstring locale = UserLocaleName();
+    return locale;
+}
+
+const wchar_t *Units(QStringView text) { return reinterpret_cast<const wchar_t *>(text.utf16()); }
+
+// Appends the key of `text` under `locale` to `keys`, its closing zero byte included.
+template <typename Bytes>
+void AppendKey(const std::wstring &locale, QStringView text, Bytes &keys)
+{
+    const auto start = keys.size();
+    const int length = int(text.size());
+    const int needed = ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length, nullptr, 0,
+                                       nullptr, nullptr, 0);
+    if (needed <= 0) {
+        // The empty text (which the system refuses) and failures: the smallest key.
+        keys.resize(start + 1);
+        keys[start] = 0;
+        return;
+    }
+    keys.resize(start + decltype(start)(needed));
+    const int written =
+        ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length,
+                        reinterpret_cast<wchar_t *>(keys.data() + start), needed, nullptr, nullptr, 0);
+    keys.resize(start + decltype(start)(written > 0 ? written : 0));
+}
+
+} // namespace
+
+int Collation::Compare(QStringView a, QStringView b)
+{
+    // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER are 1, 2, 3.
+    const int result = ::CompareStringEx(CurrentLocale().c_str(), kIgnoreCase, Units(a), int(a.size()), Units(b),
+                                         int(b.size()), nullptr, nullptr, 0);
+    return result == 0 ? 0 : result - CSTR_EQUAL;
+}
+
+QByteArray Collation::SortKey(QStringView text)
+{
+    QByteArray key;
+    AppendKey(CurrentLocale(), text, key);
+    return key;
+}
+
+void Collation::SetLocale(const QByteArray &localeName)
+{
+    // The empty name is the invariant locale: the language-neutral order.
+    const bool neutral = localeName.isEmpty() || localeName == "C" || localeName == "POSIX";
+    CurrentLocale() = neutral ? std::wstring() : QString::fromLatin1(localeName).replace(u'_', u'-').toStdWString();
+}
+
+SortKeyMaker::SortKeyMaker() : locale_(CurrentLocale()) {}
+
+SortKeyMaker::~SortKeyMaker() = default;
+
+void SortKeyMaker::Append(QStringView text, std::vector<unsigned char> &keys) { AppendKey(locale_, text, keys); }
+
+#else
 
 namespace {
 
@@ -95,5 +174,7 @@ void SortKeyMaker::Append(QStringView text, std::vector<unsigned char> &keys)
         room = std::size_t(length);
     }
 }
+
+#endif
 
 } // namespace zelq

@@ -4,9 +4,12 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <string>
 #include <vector>
 
+#ifndef Q_OS_WIN
 struct UCollator;
+#endif
 
 namespace zelq {
 
@@ -39,7 +42,11 @@ public:
     void Append(QStringView text, std::vector<unsigned char> &keys);
 
 private:
+#ifdef Q_OS_WIN
+    std::wstring locale_;
+#else
     UCollator *collator_;
+#endif
 };
 
 } // namespace zelq

@@ -31,7 +31,10 @@ QString ListingScript::Interpreter() { return QStringLiteral("cmd.exe"); }
 
 QStringList ListingScript::InterpreterArguments(const QString &scriptPath)
 {
-    return {QStringLiteral("/d"), QStringLiteral("/c"), scriptPath};
+    // cmd's own command line (not split further): with /s, cmd takes away exactly the outer
+    // pair of quotes, so a path with blanks and & ( ) @ ^ stays one quoted word. Without it cmd
+    // keeps the quotes only when nothing special stands between them. No AutoRun commands (/d).
+    return {QStringLiteral("/d"), QStringLiteral("/s"), QStringLiteral("/c"), QStringLiteral("\"\"") + scriptPath + QStringLiteral("\"\"")};
 }
 
 #else

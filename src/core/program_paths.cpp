@@ -8,10 +8,17 @@ namespace {
 constexpr auto kUnpackerName = u"zelqunpack.exe";
 constexpr auto kScriptExtension = u".bat";
 bool IsDriveColon(QChar c) { return c == u':'; }
+// Qt reports the executable with forward slashes; the program's own paths use backslashes.
+QString NativePath(const QString &path)
+{
+    QString native = path;
+    return native.replace(u'/', u'\\');
+}
 #else
 constexpr auto kUnpackerName = u"zelqunpack";
 constexpr auto kScriptExtension = u".sh";
 bool IsDriveColon(QChar) { return false; }
+QString NativePath(const QString &path) { return path; }
 #endif
 
 bool IsDelimiter(QChar c) { return c == kPathSeparator || IsDriveColon(c); }
@@ -44,8 +51,9 @@ QString ReplaceExtension(const QString &path, const QString &extension)
     return path + extension;
 }
 
-ProgramPaths ProgramPaths::ForExecutable(const QString &executablePath)
+ProgramPaths ProgramPaths::ForExecutable(const QString &givenPath)
 {
+    const QString executablePath = NativePath(givenPath);
     ProgramPaths paths;
     paths.AppDir = DirectoryPart(executablePath);
     const QString inAppDir = paths.AppDir + kPathSeparator;

@@ -1,7 +1,9 @@
 #include "file_manager.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 #ifdef ZELQ_HAVE_DBUS
@@ -18,6 +20,14 @@ void FileManager::OpenFolder(const QString &folder)
 
 void FileManager::RevealFile(const QString &file)
 {
+#ifdef Q_OS_WIN
+    // Explorer reads its own command line: "/select," and the quoted path, as one text.
+    QProcess explorer;
+    explorer.setProgram(QStringLiteral("explorer.exe"));
+    explorer.setNativeArguments(QStringLiteral("/select,\"") + QDir::toNativeSeparators(file) + QLatin1Char('"'));
+    if (explorer.startDetached())
+        return;
+#endif
 #ifdef ZELQ_HAVE_DBUS
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),

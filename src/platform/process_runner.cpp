@@ -1,6 +1,7 @@
 #include "process_runner.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 
@@ -23,13 +24,27 @@ Q_SIGNALS:
     void interrupted();
 };
 
+#ifdef Q_OS_WIN
+// cmd reads its command line by rules of its own, not those of the C runtime that QProcess
+// quotes for: its arguments are handed over as written, joined by blanks.
+void SetArguments(QProcess &process, const QStringList &arguments)
+{
+    if (QFileInfo(process.program()).fileName().compare(u"cmd.exe", Qt::CaseInsensitive) == 0)
+        process.setNativeArguments(arguments.join(u' '));
+    else
+        process.setArguments(arguments);
+}
+#else
+void SetArguments(QProcess &process, const QStringList &arguments) { process.setArguments(arguments); }
+#endif
+
 } // namespace
 
 std::optional<QString> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
-    process->setArguments(arguments);
+    SetArguments(*process, arguments);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
 

@@ -308,11 +308,13 @@ private Q_SLOTS:
         QCOMPARE(SaveResult(ini), QStringLiteral("Unable to write to ") + path);
     }
 
-#ifdef Q_OS_LINUX
     // A full disk in the middle of a save: the old file must stay as it was, and no
     // temporary file may be left beside it.
     void failedSaveLeavesTheOldFileWhole()
     {
+#ifndef Q_OS_LINUX
+        QSKIP("a full disk is made with the process's file size limit, which only Linux has");
+#else
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gui.cfg"));
         const QByteArray old = "[Settings]\r\nPackDir=/old\r\n";
@@ -333,8 +335,8 @@ private Q_SLOTS:
         QCOMPARE(result, QStringLiteral("Unable to write to ") + path);
         QCOMPARE(ReadFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("gui.cfg")});
-    }
 #endif
+    }
 
     void badFilesLoad_data()
     {

@@ -1,9 +1,12 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <QTest>
+
+#ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
-#include <QTest>
+#endif
 
 #include "code_page.h"
 #include "collation.h"
@@ -145,6 +148,7 @@ private Q_SLOTS:
         WriteBytes(path, "old\r\n");
         RememberedList list(path);
 
+#ifdef Q_OS_LINUX
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -156,6 +160,9 @@ private Q_SLOTS:
 
         QVERIFY(!saveResult);
         QCOMPARE(ReadBytes(path), QByteArray("old\r\n"));
+#else
+        QSKIP("a full disk is made with the process's file size limit, which only Linux has");
+#endif
     }
 
     void missingFileRestoresNothing()

@@ -15,6 +15,7 @@
 #include "brx_main.h"
 #include "content_tree_model.h"
 #include "list_box_tools.h"
+#include "listing_script.h"
 #include "brx_settings.h"
 #include "interface_texts.h"
 #include "main_window_fixture.h"
@@ -81,10 +82,10 @@ private Q_SLOTS:
 
     void missingUnpackerEndsTheProgram()
     {
-        QFile::remove(folder->File(u"zelqunpack"_qs));
+        QFile::remove(folder->Unpacker());
         window = std::make_unique<TF_Main>(folder->Executable());
         QVERIFY(!window->FormCreate());
-        QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + folder->File(u"zelqunpack"_qs)});
+        QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + folder->Unpacker()});
         QVERIFY(services->runs.isEmpty());
     }
 
@@ -128,7 +129,7 @@ private Q_SLOTS:
 
         QTest::keyClick(main.ui->LB_Unpack, Qt::Key(key), Qt::ControlModifier);
 
-        const bool listed = !services->runs.isEmpty() && services->runs[0].program == u"/bin/sh"_qs;
+        const bool listed = !services->runs.isEmpty() && services->runs[0].program == ListingScript::Interpreter();
         const bool unpacked = !services->runs.isEmpty() && services->runs[0].program == main.Paths().UnpackerExe;
         QCOMPARE(listed, effect == int(Effect::Listing));
         QCOMPARE(unpacked, effect == int(Effect::Unpack));
@@ -215,10 +216,14 @@ private Q_SLOTS:
         };
         QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QCOMPARE(services->runs[0].program, u"/bin/sh"_qs);
-        QCOMPARE(services->runs[0].arguments, QStringList{main.Paths().ListingScript});
+        QCOMPARE(services->runs[0].program, ListingScript::Interpreter());
+        QCOMPARE(services->runs[0].arguments, ListingScript::InterpreterArguments(main.Paths().ListingScript));
         QCOMPARE(services->runs[0].show, ShowState::Hidden);
+#ifdef Q_OS_WIN
+        QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l \"" + PackDir.toUtf8() + "\" > "));
+#else
         QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l '" + PackDir.toUtf8() + "' > "));
+#endif
         // The stand-in wrote no listing file.
         QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + main.Paths().ContentsFile});
         QVERIFY(!Busy);

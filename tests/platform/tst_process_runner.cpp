@@ -4,7 +4,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "code_page.h"
+#include "listing_script.h"
 #include "process_runner.h"
+
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <windows.h>
+#endif
 
 using namespace zelq;
 
@@ -15,8 +22,93 @@ private Q_SLOTS:
     {
         const auto failure = ProcessRunner::RunAndWait(u"/nonexistent/zelqunpack"_qs, {});
         QVERIFY(failure);
-        QVERIFY2(failure->contains(u"No such file or directory"_qs), qPrintable(*failure));
+        // ENOENT, and ERROR_FILE_NOT_FOUND on Windows.
+        constexpr int kFileNotFound = 2;
+        QVERIFY2(failure->contains(qt_error_string(kFileNotFound)), qPrintable(*failure));
     }
+
+#ifdef Q_OS_WIN
+    // cmd's command line for `command`: run by cmd itself, whole (see ListingScript).
+    static QStringList Cmd(const QString &command)
+    {
+        return {u"/d"_qs, u"/s"_qs, u"/c"_qs, u'"' + command + u'"'};
+    }
+    static QString Quoted(const QString &path) { return u'"' + QDir::toNativeSeparators(path) + u'"'; }
+    static QString BinDir() { return QDir::toNativeSeparators(qEnvironmentVariable("ZELQ_BIN_DIR")); }
+
+    void waitsForTheEndWhileEventsAreHandled()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(u"done"_qs);
+        bool timerFired = false;
+        QTimer::singleShot(20, this, [&] { timerFired = true; });
+        const auto failure =
+            ProcessRunner::RunAndWait(u"cmd.exe"_qs, Cmd(u"ping -n 2 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
+        QVERIFY(!failure);
+        QVERIFY2(QFile::exists(marker), "returned before the child ended");
+        QVERIFY2(timerFired, "events were not handled during the wait");
+    }
+
+    // A program of the C runtime gets every argument whole: the package maker writes its
+    // packages into the folder named by its argument.
+    void argumentsArriveWhole()
+    {
+        QTemporaryDir dir;
+        const QString tricky = dir.filePath(u"a b & (c) ^d 'e' %PATH% x\\"_qs);
+        QVERIFY(!ProcessRunner::RunAndWait(BinDir() + u"\\zelqpack.exe"_qs, {u"demo"_qs, tricky}));
+        QVERIFY2(QFile::exists(tricky + u"/base.pkg"_qs), qPrintable(QDir(dir.path()).entryList().join(u", "_qs)));
+    }
+
+    void interruptedWaitLeavesTheChildRunning()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(u"late"_qs);
+        QTimer::singleShot(50, this, [] { ProcessRunner::InterruptWaits(); });
+        QVERIFY(!ProcessRunner::RunAndWait(u"cmd.exe"_qs,
+                                           Cmd(u"ping -n 3 127.0.0.1 >nul & type nul > "_qs + Quoted(marker))));
+        QVERIFY2(!QFile::exists(marker), "the wait went on to the child's end");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
+    }
+
+    // The listing script as the program runs it, from program folders with awkward names:
+    // the unpacker, the script and the listing file lie in the folder, the paths in the
+    // script are in the OEM code page, and cmd gets the script's path whole.
+    void listingScriptRunsFromAwkwardFolders_data()
+    {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("blanks and & ( ) @ ^") << u"Program Files (x86) & @ ^ x"_qs;
+        QTest::newRow("cyrillic") << u"Программы"_qs;
+    }
+    void listingScriptRunsFromAwkwardFolders()
+    {
+        QFETCH(QString, folderName);
+        if (CodePage::ToOem(folderName).isEmpty())
+            QSKIP(qPrintable(u"the OEM code page %1 has no characters for this folder (the suite runs again in a "
+                             "Russian Windows)"_qs.arg(::GetOEMCP())));
+        QTemporaryDir dir;
+        const QString folder = QDir::toNativeSeparators(dir.filePath(folderName));
+        QVERIFY(QDir().mkpath(folder));
+        const QString unpacker = folder + u"\\zelqunpack.exe"_qs;
+        QVERIFY(QFile::copy(BinDir() + u"\\zelqunpack.exe"_qs, unpacker));
+        // The unpacker finds its libraries in the build's program folder.
+        qputenv("PATH", (BinDir() + u';' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        const QString contents = folder + u"\\zelq_packages_contents"_qs;
+        const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ListingScript::Text(unpacker, BinDir() + u"\\res_packages"_qs, contents));
+        }
+
+        QVERIFY(!ProcessRunner::RunAndWait(ListingScript::Interpreter(), ListingScript::InterpreterArguments(script)));
+
+        QFile listing(contents);
+        QVERIFY2(listing.open(QIODevice::ReadOnly), "no listing file");
+        const QByteArray text = listing.readAll();
+        QVERIFY2(text.startsWith("\xEF\xBB\xBF") && text.contains("\r\n") && !text.contains("[ERROR]"),
+                 text.left(200).constData());
+    }
+#else
 
     void waitsForTheEndWhileEventsAreHandled()
     {
@@ -52,6 +144,7 @@ private Q_SLOTS:
         QVERIFY2(!QFile::exists(marker), "the wait went on to the child's end");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestProcessRunner)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "program_paths.h"
+
 namespace zelq::test {
 
 // A program folder in a temporary directory: a stand-in executable (with or without the
@@ -15,7 +17,7 @@ public:
         WriteFile(Executable(), withVersionData ? VersionBlock(QByteArrayLiteral("0409 04E4"))
                                                 : QByteArrayLiteral("no version data"));
         if (withUnpacker)
-            WriteFile(File(QStringLiteral("zelqunpack")), "#!/bin/sh\n");
+            WriteFile(Unpacker(), "#!/bin/sh\n");
         QDir(dir.path()).mkpath(QStringLiteral("res_packages"));
     }
 
@@ -26,6 +28,8 @@ public:
     }
 
     QString Executable() const { return File(QStringLiteral("zelq-unpacker-gui")); }
+    // Where the program looks for the unpacker: "zelqunpack", or "zelqunpack.exe" on Windows.
+    QString Unpacker() const { return ProgramPaths::ForExecutable(Executable()).UnpackerExe; }
     QString File(const QString &name) const { return dir.filePath(name); }
     QString Path() const { return dir.path(); }
 

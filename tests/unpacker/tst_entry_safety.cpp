@@ -8,7 +8,13 @@
 #include "safe_entry_path.h"
 #include "test_packages.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
+#endif
 
 using namespace zelq;
 
@@ -23,6 +29,24 @@ struct Messages {
         return [this](const std::string &message) { lines << QString::fromStdString(message); };
     }
 };
+
+// Plants a symbolic link at `link` to `target` (relative to the link's folder). Returns the
+// reason when the system makes none: on Windows that takes a privilege or developer mode.
+QString MakeSymbolicLink(const QString &target, const QString &link)
+{
+#ifdef _WIN32
+    const bool toFolder = QFileInfo(QFileInfo(link).dir(), target).isDir();
+    const DWORD flags = (toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (::CreateSymbolicLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
+                              reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()), flags))
+        return {};
+    return QStringLiteral("this system makes no symbolic links here (error %1)").arg(::GetLastError());
+#else
+    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0)
+        return {};
+    return QString::fromLocal8Bit(strerror(errno));
+#endif
+}
 
 std::filesystem::path FsPath(const QString &path)
 {
@@ -274,7 +298,13 @@ private Q_SLOTS:
         QVERIFY(WriteTestPackage(packages + QStringLiteral("/a.pkg"), {FileEntry(entryName, "extracted")}));
         const QString link = output + QLatin1Char('/') + linkPath;
         QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-        QVERIFY(::symlink(QFile::encodeName(linkTarget).constData(), QFile::encodeName(link).constData()) == 0);
+        if (const QString reason = MakeSymbolicLink(linkTarget, link); !reason.isEmpty()) {
+#ifdef _WIN32
+            QSKIP(qPrintable(reason));
+#else
+            QFAIL(qPrintable(reason));
+#endif
+        }
 
         Messages warnings;
         Messages errors;

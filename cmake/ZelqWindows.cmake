@@ -1,0 +1,91 @@
+# The Windows build: the run-time DLLs beside the programs, Wine for the programs run at build
+# time and by ctest when cross-compiling, and the zip of the Windows program.
+
+if(CMAKE_CROSSCOMPILING)
+  # Wine prefixes of the build's own: one for the programs run while building, one for the
+  # tests (made by scripts/windows.sh on the virtual display).
+  set(ZELQ_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
+  set(ZELQ_WINE_TEST_PREFIX ${CMAKE_BINARY_DIR}/wine-tests)
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${ZELQ_WINE_RUN} ${CMAKE_BINARY_DIR}/wine-build)
+endif()
+
+# A Unix path as the programs see it under Wine (its Z: drive is the root), or the path
+# itself on Windows.
+function(zelq_native_path out path)
+  if(CMAKE_CROSSCOMPILING)
+    set(${out} "Z:${path}" PARENT_SCOPE)
+  else()
+    set(${out} "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The DLLs the programs load, with the folder below bin/ each belongs in.
+function(zelq_find_runtime_dlls out_var)
+  set(found)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "The compiler's ${dll} was not found")
+    endif()
+    list(APPEND found "${path}")
+  endforeach()
+  foreach(dll libzip.dll libzlib.dll libdeflate.dll)
+    string(MAKE_C_IDENTIFIER "zelq_dll_${dll}" var)
+    find_file(${var} ${dll} PATH_SUFFIXES bin lib NO_DEFAULT_PATH
+      PATHS ${LIBZIP_PREFIX} ${LIBDEFLATE_PREFIX} ${CMAKE_FIND_ROOT_PATH})
+    if(NOT ${var})
+      message(FATAL_ERROR "${dll} was not found beside the cross-built libraries")
+    endif()
+    list(APPEND found "${${var}}")
+  endforeach()
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+function(zelq_windows_runtime)
+  zelq_find_runtime_dlls(dlls)
+  set(bin ${CMAKE_BINARY_DIR}/bin)
+  set(qt_dlls $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
+  set(platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
+  set(styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+
+  # Tests also need Qt Test and the offscreen platform.
+  add_custom_target(zelq_windows_runtime ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/platforms ${bin}/styles
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dlls} ${qt_dlls} $<TARGET_FILE:Qt6::Test> ${bin}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${platforms}
+            $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${bin}/platforms
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${styles} ${bin}/styles
+    COMMENT "Copying the run-time DLLs into ${bin}"
+    VERBATIM)
+  # Programs run at build time (the demo-package maker) need them too.
+  foreach(target zelqpack zelq_demo_packages)
+    if(TARGET ${target})
+      add_dependencies(${target} zelq_windows_runtime)
+    endif()
+  endforeach()
+
+  # The Windows program as users get it: one folder, zipped.
+  set(name zelq-unpacker-gui-${PROJECT_VERSION}-windows-x64)
+  set(stage ${CMAKE_BINARY_DIR}/package/${name})
+  add_custom_target(zelq_windows_zip
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/platforms ${stage}/styles ${stage}/res_packages
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zelq-unpacker-gui> $<TARGET_FILE:zelqunpack>
+            ${dlls} ${qt_dlls} ${stage}
+    COMMAND ${CMAKE_COMMAND} -E copy ${platforms} ${stage}/platforms
+    COMMAND ${CMAKE_COMMAND} -E copy ${styles} ${stage}/styles
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${bin}/res_packages ${stage}/res_packages
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/${name}.zip
+    COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
+            ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${name}.zip --format=zip ${name}
+    DEPENDS zelq-unpacker-gui zelqunpack zelq_windows_runtime
+    COMMENT "Packing ${name}.zip"
+    VERBATIM)
+  if(TARGET zelq_demo_packages)
+    add_dependencies(zelq_windows_zip zelq_demo_packages)
+  endif()
+endfunction()
+
+# Runs once every target exists.
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zelq_windows_runtime)
