@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 2);
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua.bak"_qs), QByteArray("edited"));
         QCOMPARE(FilesBelow(UnpackDir).size(), firstFiles.size() + 1);
-        QVERIFY(!QFile::exists(UnpackDir + u"/tmp"_qs));
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
 
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{sNoNewFiles});

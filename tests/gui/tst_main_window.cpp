@@ -294,9 +294,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("checkCRC");
         QTest::addColumn<bool>("fromPopup");
-        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("temporaryFolder");
         QTest::newRow("plain") << false << false << QString();
-        QTest::newRow("with comparison") << true << false << u"/tmp"_qs;
+        // A folder made for this unpack alone, gone once its files are merged.
+        QTest::newRow("with comparison") << true << false << u"/.~zelqtmp-"_qs;
         QTest::newRow("compare with the other folder") << true << true << QString();
     }
 
@@ -304,8 +305,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, checkCRC);
         QFETCH(bool, fromPopup);
-        QFETCH(QString, suffix);
+        QFETCH(QString, temporaryFolder);
         TF_Main &main = Start();
+        UnpackDir = folder->File(u"out"_qs);
         if (checkCRC)
             F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
         SetEntries({u"res\\*.*"_qs});
@@ -315,7 +317,14 @@ private Q_SLOTS:
         else
             QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QCOMPARE(services->runs[0].arguments[3], UnpackDir + suffix);
+        const QString output = services->runs[0].arguments[3];
+        if (temporaryFolder.isEmpty()) {
+            QCOMPARE(output, UnpackDir);
+        } else {
+            QVERIFY2(output.startsWith(UnpackDir + temporaryFolder), qPrintable(output));
+            QCOMPARE(output.size(), UnpackDir.size() + temporaryFolder.size() + 6);
+            QVERIFY(!QFileInfo::exists(output));
+        }
         QVERIFY(!CompareMode);
     }
 
@@ -475,9 +484,9 @@ private Q_SLOTS:
         SetEntries({u"res\\gui\\*.*"_qs});
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QCOMPARE(services->runs[0].arguments[3], UnpackDir + u"/tmp"_qs);
+        QVERIFY(services->runs[0].arguments[3].startsWith(UnpackDir + u"/.~zelqtmp-"_qs));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
-        QVERIFY(!QFile::exists(UnpackDir + u"/tmp"_qs));
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
         QVERIFY(main.F_Details->isVisible());
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
         QVERIFY(!Busy);
@@ -498,7 +507,7 @@ private Q_SLOTS:
         SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QVERIFY2(QFile::exists(UnpackDir + u"/tmp/a.png"_qs), "nothing compared while quitting");
+        QVERIFY2(QFile::exists(services->runs[0].arguments[3] + u"/a.png"_qs), "nothing compared while quitting");
         QVERIFY(services->openedFolders.isEmpty());
     }
 
