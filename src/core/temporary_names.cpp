@@ -63,7 +63,9 @@ TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir)
     std::filesystem::create_directories(NativePath(unpackDir), error);
     if (error)
         return {{}, FailureText(error, unpackDir)};
-    const QString pattern = unpackDir + kPathSeparator + QString::fromUtf16(kOutputFolderTemplate);
+    // A root folder ends with its separator already.
+    const QString inUnpackDir = unpackDir.endsWith(kPathSeparator) ? unpackDir : unpackDir + kPathSeparator;
+    const QString pattern = inUnpackDir + QString::fromUtf16(kOutputFolderTemplate);
 #ifdef Q_OS_WIN
     QTemporaryDir folder(pattern);
     if (!folder.isValid())
