@@ -71,8 +71,12 @@ public:
         if (replacesFile && HaveSameContent(entry, target))
             return false;
         observer_.PumpEvents();
+        // Looked at again right before the writes: summing may have taken a while.
+        FileFailure failure = LinkOnTheWay(target.parent_path());
         const TransferKind kind = request_.copyInsteadOfMove ? TransferKind::Copy : TransferKind::Move;
-        if (const FileFailure failure = TransferEntry(entry, target, kind, request_.keepBackups && replacesFile)) {
+        if (!failure)
+            failure = TransferEntry(entry, target, kind, request_.keepBackups && replacesFile);
+        if (failure) {
             observer_.ReportFailure(*failure);
             return false;
         }
