@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -490,6 +492,45 @@ private Q_SLOTS:
         QVERIFY(main.F_Details->isVisible());
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
         QVERIFY(!Busy);
+    }
+
+    // Summing a large pair takes a while: the window goes on handling events, and Cancel,
+    // disabled for the comparison, stays so (neither the button nor Ctrl+C cancels it).
+    void comparisonKeepsTheWindowAliveAndCancelDisabled()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        UnpackDir = folder->File(u"out"_qs);
+        services->onRun = [](const RecordingServices::Run &run) -> std::optional<QString> {
+            for (const QString &root : {run.arguments[3], UnpackDir}) {
+                QDir().mkpath(root + u"/res"_qs);
+                QFile big(root + u"/res/big.bin"_qs);
+                big.open(QIODevice::WriteOnly);
+                big.resize(qint64(1) << 27);
+            }
+            return std::nullopt;
+        };
+        int busyTicks = 0;
+        bool cancelEnabled = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!Busy)
+                return;
+            ++busyTicks;
+            cancelEnabled = cancelEnabled || main.ui->Btn_Cancel->isEnabled();
+            QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+            QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
+        });
+        ticker.start(2);
+        SetEntries({u"res\\big.bin"_qs});
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+
+        QVERIFY(busyTicks > 0);
+        QVERIFY(!cancelEnabled);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!Busy);
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
     }
 
     void closingDuringAJobStartsNothingMore()
