@@ -494,6 +494,23 @@ private Q_SLOTS:
         QVERIFY(!Busy);
     }
 
+    void unpackWithComparisonStopsWhenItsFolderCantBeMade()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        prompts->messages.clear();
+        ProgramFolder::WriteFile(folder->File(u"a file"_qs), "not a folder");
+        UnpackDir = folder->File(u"a file/out"_qs);
+        SetEntries({u"res\\a"_qs});
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+
+        QCOMPARE(services->runs.size(), 0);
+        QCOMPARE(prompts->messages.size(), 1);
+        QVERIFY2(prompts->messages[0].endsWith(u' ' + UnpackDir), qPrintable(prompts->messages[0]));
+        QVERIFY(!Busy);
+    }
+
     // Summing a large pair takes a while: the window goes on handling events, and Cancel,
     // disabled for the comparison, stays so (neither the button nor Ctrl+C cancels it).
     void comparisonKeepsTheWindowAliveAndCancelDisabled()
