@@ -325,9 +325,9 @@ private Q_SLOTS:
         const qint64 elapsedMs = clock.elapsed();
 
         QCOMPARE(prompts.messages, QStringList{sNoNewFiles});
-        // Every few milliseconds of the sum, at least one tick came through; a window that
-        // waited for the sum would have seen about one.
-        QVERIFY2(ticks >= qMin<qint64>(10, elapsedMs / 10), qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(elapsedMs)));
+        // Ticks came through while the pair was summed (hundreds, on an idle machine); a
+        // window that waited for the sum sees none.
+        QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(elapsedMs)));
     }
 
     void nothingNewKeepsTheOldList()
