@@ -26,5 +26,15 @@ function(zelq_add_test_dir dir)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELQ_BIN_DIR=${bin_dir};ZELQ_SOURCE_DIR=${source_dir}"
       LABELS "${ARG_LABEL}" TIMEOUT 300)
+    if(name IN_LIST ZELQ_WINE_DISABLED_TESTS)
+      set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+    endif()
+    if(name IN_LIST ZELQ_WINE_RUSSIAN_TESTS)
+      add_test(NAME ${name}_russian COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/wine-qtest.sh ${ZELQ_WINE_RUN}
+        ${ZELQ_WINE_TEST_PREFIX} ${CMAKE_BINARY_DIR}/test-logs/${name}_russian.txt $<TARGET_FILE:${name}>)
+      set_tests_properties(${name}_russian PROPERTIES
+        ENVIRONMENT "LC_ALL=ru_RU.UTF-8;QT_QPA_PLATFORM=offscreen;ZELQ_BIN_DIR=${bin_dir};ZELQ_SOURCE_DIR=${source_dir}"
+        LABELS "${ARG_LABEL}" TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()

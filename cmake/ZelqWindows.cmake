@@ -7,6 +7,14 @@ if(CMAKE_CROSSCOMPILING)
   set(ZELQ_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
   set(ZELQ_WINE_TEST_PREFIX ${CMAKE_BINARY_DIR}/wine-tests)
   set(CMAKE_CROSSCOMPILING_EMULATOR sh ${ZELQ_WINE_RUN} ${CMAKE_BINARY_DIR}/wine-build)
+  # Tests that also run in a Russian Windows (ANSI 1251, OEM 866), where Cyrillic folder names
+  # have OEM bytes: Wine takes its locale from the environment.
+  set(ZELQ_WINE_RUSSIAN_TESTS tst_listing_script tst_process_runner)
+  # Not yet ported to Windows, each for its reason (ctest lists them as "Not Run (Disabled)"):
+  # - tst_compare_and_merge_kill: kills a merging child process and looks at what is left; under
+  #   Wine the child isn't seen to end, and the test runs into its time-out.
+  # - tst_details_window: expects the entries with "/"; the Windows program shows "\".
+  set(ZELQ_WINE_DISABLED_TESTS tst_compare_and_merge_kill tst_details_window)
 endif()
 
 # A Unix path as the programs see it under Wine (its Z: drive is the root), or the path

@@ -6,6 +6,7 @@
 # totals line (a crash or a hang cut short).
 set -u
 runner=$1 prefix=$2 log=$3 program=$4
+mkdir -p "$(dirname "$log")"
 rm -f "$log"
 sh "$runner" "$prefix" "$program" -o "Z:$(printf '%s' "$log" | tr / '\\'),txt"
 status=$?

@@ -164,6 +164,16 @@ install_packages cmake ninja-build pkg-config xz-utils g++-mingw-w64-x86-64-posi
   qt6-base-dev qt6-base-dev-tools xvfb xauth
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) || launcher=()
 
+# Wine takes its locale from the environment: some tests run again in a Russian Windows (ANSI
+# 1251, OEM 866), which needs the Unix locale for the Cyrillic file names.
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  install_packages locales
+  [[ $(id -u) -eq 0 ]] || { echo "Missing locale ru_RU.UTF-8. Run as root: locale-gen ru_RU.UTF-8" >&2; exit 1; }
+  sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
+fi
+
 ensure_dependencies
 
 step "Building into build-windows/"

@@ -35,7 +35,11 @@ std::wstring &CurrentLocale()
     return locale;
 }
 
-const wchar_t *Units(QStringView text) { return reinterpret_cast<const wchar_t *>(text.utf16()); }
+// The system refuses a null pointer even for no characters.
+const wchar_t *Units(QStringView text)
+{
+    return text.isNull() ? L"" : reinterpret_cast<const wchar_t *>(text.utf16());
+}
 
 // Appends the key of `text` under `locale` to `keys`, its closing zero byte included.
 template <typename Bytes>
@@ -46,7 +50,7 @@ void AppendKey(const std::wstring &locale, QStringView text, Bytes &keys)
     const int needed = ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length, nullptr, 0,
                                        nullptr, nullptr, 0);
     if (needed <= 0) {
-        // The empty text (which the system refuses) and failures: the smallest key.
+        // Only on failure: the smallest key.
         keys.resize(start + 1);
         keys[start] = 0;
         return;

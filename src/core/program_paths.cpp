@@ -9,7 +9,7 @@ constexpr auto kUnpackerName = u"zelqunpack.exe";
 constexpr auto kScriptExtension = u".bat";
 bool IsDriveColon(QChar c) { return c == u':'; }
 // Qt reports the executable with forward slashes; the program's own paths use backslashes.
-QString NativePath(const QString &path)
+QString WithOwnSeparators(const QString &path)
 {
     QString native = path;
     return native.replace(u'/', u'\\');
@@ -18,7 +18,7 @@ QString NativePath(const QString &path)
 constexpr auto kUnpackerName = u"zelqunpack";
 constexpr auto kScriptExtension = u".sh";
 bool IsDriveColon(QChar) { return false; }
-QString NativePath(const QString &path) { return path; }
+QString WithOwnSeparators(const QString &path) { return path; }
 #endif
 
 bool IsDelimiter(QChar c) { return c == kPathSeparator || IsDriveColon(c); }
@@ -53,7 +53,7 @@ QString ReplaceExtension(const QString &path, const QString &extension)
 
 ProgramPaths ProgramPaths::ForExecutable(const QString &givenPath)
 {
-    const QString executablePath = NativePath(givenPath);
+    const QString executablePath = WithOwnSeparators(givenPath);
     ProgramPaths paths;
     paths.AppDir = DirectoryPart(executablePath);
     const QString inAppDir = paths.AppDir + kPathSeparator;

@@ -6,7 +6,11 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include "brx_getcrc32.h"
 #include "native_path.h"
@@ -54,10 +58,12 @@ private Q_SLOTS:
     {
         QVERIFY(dir_.isValid());
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder")));
-        QVERIFY(QFile::link(PathOf(QStringLiteral("nowhere")), PathOf(QStringLiteral("dangling"))));
         QVERIFY(!WriteFile(PathOf(QStringLiteral("empty.bin")), {}).isEmpty());
+#ifndef Q_OS_WIN
+        QVERIFY(QFile::link(PathOf(QStringLiteral("nowhere")), PathOf(QStringLiteral("dangling"))));
         // Opening a pipe for reading would wait for a writer that never comes.
         QCOMPARE(mkfifo(QFile::encodeName(PathOf(QStringLiteral("pipe"))).constData(), 0600), 0);
+#endif
     }
 
     void knownValue()
@@ -99,9 +105,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("complete");
         QTest::newRow("missing") << QStringLiteral("missing.bin") << false;
         QTest::newRow("directory") << QStringLiteral("folder") << false;
-        QTest::newRow("link to nothing") << QStringLiteral("dangling") << false;
         QTest::newRow("empty file") << QStringLiteral("empty.bin") << true;
+        // Windows has neither symbolic links that Qt makes (QFile::link makes a .lnk shortcut,
+        // a file of its own) nor named pipes in the file system.
+#ifndef Q_OS_WIN
+        QTest::newRow("link to nothing") << QStringLiteral("dangling") << false;
         QTest::newRow("pipe") << QStringLiteral("pipe") << false;
+#endif
     }
 
     void zeroForWhatIsNoReadableFile()
@@ -114,6 +124,9 @@ private Q_SLOTS:
 
     void linkIsFollowed()
     {
+#ifdef Q_OS_WIN
+        QSKIP("QFile::link makes a .lnk shortcut on Windows, a file that is read as itself");
+#endif
         const QByteArray bytes = RandomBytes(40000, 3);
         const QString target = WriteFile(PathOf(QStringLiteral("linked.bin")), bytes);
         const QString link = PathOf(QStringLiteral("link.bin"));
@@ -132,6 +145,22 @@ private Q_SLOTS:
 
     void unreadableFile()
     {
+#ifdef Q_OS_WIN
+        // Qt's permissions set only the read-only attribute on Windows; a file that another
+        // program holds open without sharing it can't be read.
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir.filePath(QStringLiteral("locked.bin")), RandomBytes(1000, 9));
+        QVERIFY(!path.isEmpty());
+        const HANDLE holder = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                                           GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(holder != INVALID_HANDLE_VALUE);
+        const quint32 crc = GetFileCRC32(path);
+        const bool complete = CompleteFileCRC32(NativePath(path)).has_value();
+        ::CloseHandle(holder);
+        QCOMPARE(crc, 0u);
+        QVERIFY(!complete);
+        return;
+#endif
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
         const UnprivilegedAccess access;

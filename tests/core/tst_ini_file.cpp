@@ -85,7 +85,10 @@ private Q_SLOTS:
         QTest::newRow("LF line ends") << QByteArray("[Settings]\nA=1\nPackDir=/x\n") << QStringLiteral("PackDir") << QStringLiteral("/x");
         QTest::newRow("CR line ends") << QByteArray("[Settings]\rA=1\rPackDir=/x\r") << QStringLiteral("PackDir") << QStringLiteral("/x");
         QTest::newRow("no final line end") << QByteArray("[Settings]\r\nPackDir=/x") << QStringLiteral("PackDir") << QStringLiteral("/x");
+#ifndef Q_OS_WIN
+        // The 8-bit encoding of Linux is UTF-8; the Windows code pages have tests of their own below.
         QTest::newRow("UTF-8 text") << QByteArray("[Settings]\r\nPackDir=/игра\r\n") << QStringLiteral("PackDir") << QStringLiteral("/игра");
+#endif
         QTest::newRow("value of 2047 characters") << ("[Settings]\r\nPackDir=" + QByteArray(2047, 'a')) << QStringLiteral("PackDir") << QString(2047, u'a');
         QTest::newRow("longer value cut") << ("[Settings]\r\nPackDir=" + QByteArray(2047, 'a') + "bc\r\n") << QStringLiteral("PackDir") << QString(2047, u'a');
         QTest::newRow("UTF-16 little endian") << Utf16LittleEndian(QStringLiteral("[settings]\r\nPackDir=/игра\r\n")) << QStringLiteral("PackDir") << QStringLiteral("/игра");

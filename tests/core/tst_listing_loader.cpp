@@ -92,9 +92,11 @@ private Q_SLOTS:
             << QStringList{u"gui/a.xml"_qs, u"GUI/b.xml"_qs, u"gui/c.xml"_qs} << caseFolders;
         QTest::newRow("the listing's own order does not matter")
             << QStringList{u"gui/c.xml"_qs, u"GUI/b.xml"_qs, u"gui/a.xml"_qs} << caseFolders;
-        QTest::newRow("whole lines are sorted, not parts: '_' sorts before '/'")
-            << QStringList{u"gui/y"_qs, u"gui_old/x"_qs}
-            << QStringList{u"res"_qs, u"res/gui_old"_qs, u"res/gui_old/x"_qs, u"res/gui"_qs, u"res/gui/y"_qs};
+        // '.' sorts before '/' in every locale's order, ICU's and the Windows system's alike ('_'
+        // does only in ICU's).
+        QTest::newRow("whole lines are sorted, not parts: '.' sorts before '/'")
+            << QStringList{u"gui/y"_qs, u"gui.old/x"_qs}
+            << QStringList{u"res"_qs, u"res/gui.old"_qs, u"res/gui.old/x"_qs, u"res/gui"_qs, u"res/gui/y"_qs};
         QTest::newRow("lines equal but for case keep the file's order")
             << QStringList{u"GUI/a"_qs, u"gui/a"_qs}
             << QStringList{u"res"_qs, u"res/GUI"_qs, u"res/GUI/a"_qs, u"res/gui"_qs, u"res/gui/a"_qs};

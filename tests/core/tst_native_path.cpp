@@ -27,15 +27,28 @@ private Q_SLOTS:
 
     void displayPathEscapesWhatIsNoUtf8()
     {
+#ifdef Q_OS_WIN
+        QSKIP("names on Windows are UTF-16 text, never stray bytes");
+#else
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QCOMPARE(DisplayPath(std::filesystem::path(bytes.toStdString())), shown);
+#endif
     }
 
+#ifdef Q_OS_WIN
+    void nativePathIsTheUtf16OfTheText()
+    {
+        const std::filesystem::path path = NativePath(u"C:\\игры\\out"_qs);
+        QCOMPARE(path.native(), std::wstring(L"C:\\\u0438\u0433\u0440\u044B\\out"));
+        QCOMPARE(DisplayPath(path), u"C:\\игры\\out"_qs);
+    }
+#else
     void nativePathIsTheUtf8OfTheText()
     {
         QCOMPARE(NativePath(QStringLiteral("/игры/out")).native(), QByteArray("/\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B/out").toStdString());
     }
+#endif
 };
 
 QTEST_APPLESS_MAIN(TestNativePath)

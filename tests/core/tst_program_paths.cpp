@@ -36,14 +36,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("result");
 #ifdef Q_OS_WIN
-        QTest::newRow("extension replaced, drive") << u"C:\\Tools\\gui.exe"_qs << u"C:\\Tools\\gui.cfg"_qs;
-        QTest::newRow("dot in a folder only, drive") << u"C:\\v1.2\\gui"_qs << u"C:\\v1.2\\gui.cfg"_qs;
+        QTest::newRow("extension replaced") << u"C:\\Tools\\gui.exe"_qs << u"C:\\Tools\\gui.cfg"_qs;
+        QTest::newRow("dot in a folder only") << u"C:\\v1.2\\gui"_qs << u"C:\\v1.2\\gui.cfg"_qs;
         QTest::newRow("drive colon ends the name") << u"C:gui"_qs << u"C:gui.cfg"_qs;
-#endif
+        QTest::newRow("no extension") << u"C:\\Tools\\zelq-unpacker-gui"_qs << u"C:\\Tools\\zelq-unpacker-gui.cfg"_qs;
+        QTest::newRow("last dot wins") << u"C:\\a.b.c"_qs << u"C:\\a.b.cfg"_qs;
+#else
         QTest::newRow("no extension") << QStringLiteral("/opt/zelq/zelq-unpacker-gui") << QStringLiteral("/opt/zelq/zelq-unpacker-gui.cfg");
         QTest::newRow("extension replaced") << QStringLiteral("/opt/zelq/gui.exe") << QStringLiteral("/opt/zelq/gui.cfg");
         QTest::newRow("dot in a folder only") << QStringLiteral("/opt/v1.2/gui") << QStringLiteral("/opt/v1.2/gui.cfg");
         QTest::newRow("last dot wins") << QStringLiteral("/opt/a.b.c") << QStringLiteral("/opt/a.b.cfg");
+#endif
     }
     void replaceExtension()
     {

@@ -9,10 +9,10 @@ using namespace zelq::test;
 
 namespace {
 
-// In pre-order: res, GUI_old, x, gui, a.xml, sub, gui.png, sounds, mygui.wav, zz, gu, Щит, щит.
+// In pre-order: res, GUI.old, x, gui, a.xml, sub, gui.png, sounds, mygui.wav, zz, gu, Щит, щит.
 ContentTree SearchTree()
 {
-    return TreeOf({u"gui/a.xml"_qs, u"sounds/mygui.wav"_qs, u"gui/sub/gui.png"_qs, u"GUI_old/x"_qs, u"zz/gu"_qs,
+    return TreeOf({u"gui/a.xml"_qs, u"sounds/mygui.wav"_qs, u"gui/sub/gui.png"_qs, u"GUI.old/x"_qs, u"zz/gu"_qs,
                    u"Щит"_qs, u"щит"_qs});
 }
 
@@ -27,7 +27,7 @@ private Q_SLOTS:
     void preOrderOfTheSearchTree()
     {
         QCOMPARE(PreOrderPaths(SearchTree()),
-                 (QStringList{u"res"_qs, u"res/GUI_old"_qs, u"res/GUI_old/x"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs,
+                 (QStringList{u"res"_qs, u"res/GUI.old"_qs, u"res/GUI.old/x"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs,
                               u"res/gui/sub"_qs, u"res/gui/sub/gui.png"_qs, u"res/sounds"_qs,
                               u"res/sounds/mygui.wav"_qs, u"res/zz"_qs, u"res/zz/gu"_qs, u"res/Щит"_qs, u"res/щит"_qs}));
     }
@@ -36,8 +36,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("hits");  // one per Enter; "<done>" for the end message
-        const QStringList gui{u"res/GUI_old"_qs, u"res/gui"_qs, u"res/gui/sub/gui.png"_qs, u"res/sounds/mygui.wav"_qs,
-                              u"<done>"_qs, u"res/GUI_old"_qs};
+        const QStringList gui{u"res/GUI.old"_qs, u"res/gui"_qs, u"res/gui/sub/gui.png"_qs, u"res/sounds/mygui.wav"_qs,
+                              u"<done>"_qs, u"res/GUI.old"_qs};
         QTest::newRow("every match in turn, then the end, then from the top again") << u"gui"_qs << gui;
         QTest::newRow("A-Z match either case") << u"GuI"_qs << gui;
         QTest::newRow("only match is the last node: found on every Enter")
@@ -114,12 +114,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("includeFrom");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("hit");
-        QTest::newRow("from the top") << QString() << false << u"gu"_qs << u"res/GUI_old"_qs;
-        QTest::newRow("past the last hit") << u"res/GUI_old"_qs << false << u"gu"_qs << u"res/gui"_qs;
+        QTest::newRow("from the top") << QString() << false << u"gu"_qs << u"res/GUI.old"_qs;
+        QTest::newRow("past the last hit") << u"res/GUI.old"_qs << false << u"gu"_qs << u"res/gui"_qs;
         QTest::newRow("the last hit itself") << u"res/gui"_qs << true << u"gui"_qs << u"res/gui"_qs;
         QTest::newRow("a node named gu matches gui") << u"res/sounds/mygui.wav"_qs << false << u"gui"_qs
                                                      << u"res/zz/gu"_qs;
-        QTest::newRow("wraps around to the top") << u"res/щит"_qs << false << u"gu"_qs << u"res/GUI_old"_qs;
+        QTest::newRow("wraps around to the top") << u"res/щит"_qs << false << u"gu"_qs << u"res/GUI.old"_qs;
         QTest::newRow("only the last hit matches") << u"res/gui/a.xml"_qs << false << u"a.x"_qs << u"res/gui/a.xml"_qs;
         QTest::newRow("no match") << u"res/gui"_qs << false << u"q"_qs << u"<none>"_qs;
     }

@@ -68,9 +68,19 @@ private Q_SLOTS:
     void init()
     {
         SetUp(false, false);
+#ifdef Q_OS_WIN
+        // The copied unpacker finds its DLLs in the build's program folder; Qt's links are
+        // shortcut files on Windows, so the demo packages are copied.
+        qputenv("PATH", (QDir::toNativeSeparators(binDir) + u';' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        QVERIFY(QFile::copy(binDir + u"/zelqunpack.exe"_qs, folder->Unpacker()));
+        const QDir demo(binDir + u"/res_packages"_qs);
+        for (const QString &name : demo.entryList(QDir::Files))
+            QVERIFY(QFile::copy(demo.filePath(name), folder->File(u"res_packages/"_qs + name)));
+#else
         QVERIFY(QFile::copy(binDir + u"/zelqunpack"_qs, folder->File(u"zelqunpack"_qs)));
         QDir(folder->Path()).rmdir(u"res_packages"_qs);
         QVERIFY(QFile::link(binDir + u"/res_packages"_qs, folder->File(u"res_packages"_qs)));
+#endif
     }
     void cleanup() { TearDown(); }
 
@@ -180,8 +190,13 @@ private Q_SLOTS:
 
     void programCarriesItsVersion()
     {
-        QCOMPARE(VersionResource::FileVersion(binDir + u"/zelq-unpacker-gui"_qs), u"1.0.4.40"_qs);
-        QCOMPARE(VersionResource::FileVersion(binDir + u"/zelqunpack"_qs), QString());
+#ifdef Q_OS_WIN
+        const QString suffix = u".exe"_qs;
+#else
+        const QString suffix;
+#endif
+        QCOMPARE(VersionResource::FileVersion(binDir + u"/zelq-unpacker-gui"_qs + suffix), u"1.0.4.40"_qs);
+        QCOMPARE(VersionResource::FileVersion(binDir + u"/zelqunpack"_qs + suffix), QString());
     }
 
     void unpackerErrorIsShown()

@@ -11,8 +11,8 @@ using namespace zelq::test;
 
 namespace {
 
-// In pre-order: res, GUI_old, x, gui, a.xml, sub, gui.png, guide.txt, sounds, mygui.wav, zz, gu.
-const QStringList Lines{u"gui/a.xml"_qs, u"gui/sub/gui.png"_qs, u"sounds/mygui.wav"_qs, u"GUI_old/x"_qs,
+// In pre-order: res, GUI.old, x, gui, a.xml, sub, gui.png, guide.txt, sounds, mygui.wav, zz, gu.
+const QStringList Lines{u"gui/a.xml"_qs, u"gui/sub/gui.png"_qs, u"sounds/mygui.wav"_qs, u"GUI.old/x"_qs,
                         u"zz/gu"_qs, u"guide.txt"_qs};
 
 } // namespace
@@ -38,10 +38,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");  // '|' stands for a pause longer than the time-out
         QTest::addColumn<QString>("hit");
         QTest::newRow("inside a collapsed folder") << u"a"_qs << u"res/gui/a.xml"_qs;
-        QTest::newRow("A-Z either case") << u"gu"_qs << u"res/GUI_old"_qs;
-        QTest::newRow("a name that begins the typed text matches") << u"gui."_qs << u"res/gui"_qs;
+        QTest::newRow("A-Z either case") << u"gu"_qs << u"res/GUI.old"_qs;
+        QTest::newRow("a name that begins the typed text matches") << u"gui;"_qs << u"res/gui"_qs;
         QTest::newRow("typed text goes on from the last hit") << u"mygui"_qs << u"res/sounds/mygui.wav"_qs;
-        QTest::newRow("without a pause the letters add up") << u"gg"_qs << u"res/GUI_old"_qs;
+        QTest::newRow("without a pause the letters add up") << u"gg"_qs << u"res/GUI.old"_qs;
         QTest::newRow("after a pause a new search looks past the hit") << u"g|g"_qs << u"res/gui"_qs;
         QTest::newRow("no match leaves the focus") << u"q"_qs << u"res"_qs;
     }
@@ -124,11 +124,11 @@ private Q_SLOTS:
         click(u"res/zz/gu"_qs, {});
         click(u"res/gui/sub/gui.png"_qs, Qt::ControlModifier);
         click(u"res/gui/sub"_qs, Qt::ControlModifier);
-        click(u"res/GUI_old/x"_qs, Qt::ControlModifier);
+        click(u"res/GUI.old/x"_qs, Qt::ControlModifier);
         QStringList paths;
         for (NodeId node : view_->SelectedNodes())
             paths.append(PathOf(Tree(), node));
-        QCOMPARE(paths, (QStringList{u"res/GUI_old/x"_qs, u"res/gui/sub"_qs, u"res/zz/gu"_qs}));
+        QCOMPARE(paths, (QStringList{u"res/GUI.old/x"_qs, u"res/gui/sub"_qs, u"res/zz/gu"_qs}));
     }
 
     void rebuildForgetsTheHighlight()

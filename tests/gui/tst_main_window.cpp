@@ -60,6 +60,15 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, executable);
         QFETCH(QString, caption);
+#ifdef Q_OS_WIN
+        // Windows reads a VERSIONINFO resource, not the embedded text: the program folder's
+        // executable is the real program, and its caption carries the real version.
+        if (QTest::currentDataTag() == QByteArrayView("version data"))
+            executable = ProgramFolder::ReadFile(folder->Executable());
+        else if (executable.contains("Translation="))
+            QSKIP("the version text block is Linux's; on Windows the real resource is read (the row "
+                  "\"version data\" here and the end-to-end test)");
+#endif
         ProgramFolder::WriteFile(folder->Executable(), executable);
         QCOMPARE(Start().windowTitle(), caption);
     }

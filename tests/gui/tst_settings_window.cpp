@@ -389,7 +389,7 @@ private Q_SLOTS:
         OpenSettings(*program);
 
         Click(program->controls().Btn_OK);
-        QCOMPARE(prompts.errors, QStringList{QStringLiteral("Unable to write to ") + program->configFile + u'.'});
+        QCOMPARE(prompts.errors, QStringList{QStringLiteral("Unable to write to ") + program->paths.ConfigFile + u'.'});
         QVERIFY(program->settings().isVisible());
 
         QVERIFY(QDir().rmdir(program->configFile));
@@ -443,7 +443,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("startFolder");
         QTest::addColumn<QString>("result");
         QTest::newRow("existing folder, cancelled") << QStringLiteral("dir") << QString() << false << QStringLiteral("dir") << QStringLiteral("dir");
+#ifndef Q_OS_WIN // Qt's links are shortcut files on Windows
         QTest::newRow("link to a folder") << QStringLiteral("link") << QString() << false << QStringLiteral("link") << QStringLiteral("link");
+#endif
         QTest::newRow("missing folder emptied") << QStringLiteral("missing") << QString() << false << QStringLiteral("root") << QString();
         QTest::newRow("a file emptied") << QStringLiteral("file") << QString() << false << QStringLiteral("root") << QString();
         QTest::newRow("nothing on entry") << QString() << QString() << false << QStringLiteral("root") << QString();

@@ -14,8 +14,16 @@ class ProgramFolder {
 public:
     explicit ProgramFolder(bool withUnpacker = true, bool withVersionData = true)
     {
+#ifdef Q_OS_WIN
+        // Windows reads the version from a VERSIONINFO resource: the real program has one.
+        if (withVersionData)
+            QFile::copy(qEnvironmentVariable("ZELQ_BIN_DIR") + QStringLiteral("/zelq-unpacker-gui.exe"), Executable());
+        else
+            WriteFile(Executable(), QByteArrayLiteral("no version data"));
+#else
         WriteFile(Executable(), withVersionData ? VersionBlock(QByteArrayLiteral("0409 04E4"))
                                                 : QByteArrayLiteral("no version data"));
+#endif
         if (withUnpacker)
             WriteFile(Unpacker(), "#!/bin/sh\n");
         QDir(dir.path()).mkpath(QStringLiteral("res_packages"));

@@ -123,6 +123,10 @@ private Q_SLOTS:
         if (setUp != QLatin1String("empty") && setUp != QLatin1String("missing") && setUp != QLatin1String("file")) {
             QVERIFY(WriteTestPackage(Package("a.pkg"), {FileEntry("res/fine.txt")}));
             concerned = bad;
+#ifdef Q_OS_WIN
+            // The unpacker joins the package's name to the folder with the system's separator.
+            concerned = folder + QStringLiteral("\\b.pkg");
+#endif
         }
         if (setUp == QLatin1String("missing")) {
             folder = concerned = work_.filePath(QStringLiteral("nowhere"));

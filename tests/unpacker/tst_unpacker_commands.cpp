@@ -15,7 +15,11 @@ struct Run {
 
 QString Executable(const QString &name)
 {
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable("ZELQ_BIN_DIR") + QLatin1Char('/') + name + QStringLiteral(".exe");
+#else
     return qEnvironmentVariable("ZELQ_BIN_DIR") + QLatin1Char('/') + name;
+#endif
 }
 
 Run Start(const QString &program, const QStringList &arguments)

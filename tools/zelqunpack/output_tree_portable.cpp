@@ -9,6 +9,10 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zelq {
 
 namespace {
@@ -26,17 +30,30 @@ private:
     std::ofstream &stream_;
 };
 
+// Whether `path` is a symbolic link, junction or other reparse point. The C++ library of
+// mingw-w64 doesn't tell links apart (its symlink_status() follows them), the system does.
+bool IsReparsePoint(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+#endif
+}
+
 // Makes `folder` an existing real folder (not a link or junction), creating it when missing.
 std::string EnsureRealFolder(const std::filesystem::path &folder, std::string_view shownPath)
 {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(folder, error);
-    if (!std::filesystem::exists(status)) {
+    if (!std::filesystem::exists(status) && !IsReparsePoint(folder)) {
         if (!std::filesystem::create_directory(folder, error) && error)
             return "cannot create folder " + std::string(shownPath) + ": " + error.message();
         return {};
     }
-    if (!std::filesystem::is_directory(status))
+    if (!std::filesystem::is_directory(status) || IsReparsePoint(folder))
         return std::string(shownPath) + " is a link or not a folder";
     return {};
 }
@@ -68,6 +85,11 @@ std::string OutputTree::Store(std::string_view path, const ContentProducer &prod
         std::error_code error;
         std::filesystem::create_directories(state_->outputFolder, error);
         state_->outputFolderMade = true;
+        if (!std::filesystem::is_directory(state_->outputFolder, error)) {
+            state_->unusable = true;
+            return "cannot open the output folder " + Utf8FromPath(state_->outputFolder) + ": "
+                   + (error ? error.message() : std::string("it is not a folder"));
+        }
     }
     std::filesystem::path folder = state_->outputFolder / "res";
     if (std::string error = EnsureRealFolder(folder, "res"); !error.empty()) {
