@@ -12,6 +12,7 @@
 
 #include "program_state.h"
 #include "unpack_list.h"
+#include "unpack_list_model.h"
 
 namespace zelq {
 
@@ -19,11 +20,7 @@ namespace {
 
 const char *const kExtentProperty = "zelqHorizontalExtent";
 
-int ExtentRangeMaximum(const QListView *list)
-{
-    const int extent = list->property(kExtentProperty).toInt();
-    return std::max(0, extent - list->viewport()->width());
-}
+int ExtentRangeMaximum(const QListView *list) { return std::max(0, HorizontalExtent(list) - list->viewport()->width()); }
 
 QString EntryAt(const QListView *list, int row)
 {
@@ -61,7 +58,7 @@ void CopySelectionToClipboard(const QListView *list)
         QApplication::clipboard()->setText(ClipboardText(entries));
 }
 
-void MyHScroll(QListView *list)
+void MyHScroll(QListView *list, int &maxItemWidth)
 {
     QPointer<QListView> guard(list);
     int widest = 0;
@@ -82,17 +79,17 @@ void MyHScroll(QListView *list)
         }
         widest = std::max(widest, EntryWidth(list, EntryAt(list, row)));
     }
-    MaxItemWidth = std::min(MaxItemWidth, widest);
-    SetHorizontalExtent(list, MaxItemWidth + 10);
+    maxItemWidth = std::min(maxItemWidth, widest);
+    SetHorizontalExtent(list, maxItemWidth + 10);
 }
 
 void SetHorizontalExtent(QListView *list, int pixels)
 {
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const bool firstTime = !list->property(kExtentProperty).isValid();
+    const QVariant previous = list->property(kExtentProperty);
     list->setProperty(kExtentProperty, pixels);
     QScrollBar *bar = list->horizontalScrollBar();
-    if (firstTime) {
+    if (!previous.isValid()) {
         // The view recomputes its range from its items at every layout; keep ours instead.
         QObject::connect(bar, &QScrollBar::rangeChanged, list, [list, bar](int, int maximum) {
             const int wanted = ExtentRangeMaximum(list);
@@ -100,25 +97,48 @@ void SetHorizontalExtent(QListView *list, int pixels)
                 bar->setRange(0, wanted);
         });
     }
+    // Rows span the extent (ListEntryDelegate): they are laid out again for a new one.
+    if (previous.toInt() != pixels)
+        list->doItemsLayout();
     bar->setRange(0, ExtentRangeMaximum(list));
+}
+
+int HorizontalExtent(const QListView *list) { return list->property(kExtentProperty).toInt(); }
+
+QFont EntryFont(const QListView *list, const QString &entry)
+{
+    QFont font = list->font();
+    if (qobject_cast<const UnpackListModel *>(list->model()) && UnpackListModel::IsFolderEntry(entry))
+        font.setBold(true);
+    return font;
 }
 
 int EntryWidth(const QListView *list, const QString &entry)
 {
-    // The sum of the characters' advances, as the list draws a single line of text without
-    // kerning; one table per font keeps measuring a long list cheap.
-    static QString cachedFont;
-    static std::vector<int> advances;
-    const QFontMetrics metrics = list->fontMetrics();
-    if (const QString key = list->font().key(); key != cachedFont) {
-        cachedFont = key;
-        advances.assign(0x10000, -1);
+    // The sum of the characters' advances, as the lists draw a single line of text without
+    // kerning. A table of advances per font (a list's regular and bold one) keeps measuring a
+    // long list cheap.
+    struct AdvanceTable {
+        QString fontKey;
+        std::vector<int> advances;
+    };
+    static AdvanceTable tables[2];
+    static int replacedNext = 0;
+    const QFont font = EntryFont(list, entry);
+    const QString key = font.key();
+    AdvanceTable *table = tables[0].fontKey == key ? &tables[0] : &tables[1];
+    if (table->fontKey != key) {
+        table = &tables[replacedNext];
+        replacedNext = 1 - replacedNext;
+        table->fontKey = key;
+        table->advances.assign(0x10000, -1);
     }
+    const QFontMetrics metrics(font);
     int width = 0;
     for (QChar c : entry) {
         if (c.isSurrogate())
             return metrics.horizontalAdvance(entry);
-        int &advance = advances[c.unicode()];
+        int &advance = table->advances[c.unicode()];
         if (advance < 0)
             advance = metrics.horizontalAdvance(c);
         width += advance;
