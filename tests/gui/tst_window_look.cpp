@@ -276,7 +276,9 @@ private Q_SLOTS:
         WhenADialogOpens([&](QDialog *dialog) {
             openedAt = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
             const auto *button = dialog->findChild<QWidget *>(u"newFolderButton"_qs);
-            newFolderShown = button && button->isVisible() && button->isEnabled();
+            // A greyed button is still a button: the packages dialog must have none at all.
+            newFolderShown = button && button->isVisible();
+            QVERIFY(!newFolderShown || button->isEnabled());
         });
         QTest::mouseClick(main.F_Settings->findChild<QPushButton *>(buttonName), Qt::LeftButton);
         QCOMPARE(openedAt, QDir(start.path()).absolutePath());
