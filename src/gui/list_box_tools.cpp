@@ -20,7 +20,10 @@ namespace {
 
 const char *const kExtentProperty = "zelqHorizontalExtent";
 
-int ExtentRangeMaximum(const QListView *list) { return std::max(0, HorizontalExtent(list) - list->viewport()->width()); }
+int ExtentRangeMaximum(const QListView *list)
+{
+    return std::max(0, HorizontalExtent(list) - list->viewport()->width());
+}
 
 QString EntryAt(const QListView *list, int row)
 {

@@ -47,7 +47,8 @@ private Q_SLOTS:
     {
         TF_Main &main = StartWithALongFolderEntry();
         UnpackListBox *list = main.ui->LB_Unpack;
-        const QString longEntry = u"res\\gui\\a_rather_long_folder_name_that_needs_the_scroll_bar\\and_some_more_of_it\\*.*"_qs;
+        const QString longEntry =
+            u"res\\gui\\a_rather_long_folder_name_that_needs_the_scroll_bar\\and_some_more_of_it\\*.*"_qs;
         QCOMPARE(Entries(), (QStringList{longEntry, u"res\\z.txt"_qs}));
         QCOMPARE(MaxItemWidth, EntryWidth(list, longEntry));
         QVERIFY(MaxItemWidth > list->fontMetrics().horizontalAdvance(longEntry));

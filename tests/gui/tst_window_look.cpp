@@ -39,7 +39,11 @@ struct TextRoom {
     QStringList lines;
 };
 
-TextRoom RoomOf(QLabel *label) { return {label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0), label->text().split(u'\n')}; }
+TextRoom RoomOf(QLabel *label)
+{
+    const int margin = label->margin();
+    return {label->contentsRect().adjusted(margin, 0, -margin, 0), label->text().split(u'\n')};
+}
 
 TextRoom RoomOf(QAbstractButton *button)
 {
@@ -76,7 +80,10 @@ QStringList TextsWithoutRoom(QWidget *window)
                                .arg(room.rect.width()));
         }
         if (room.lines.size() * metrics.lineSpacing() > room.rect.height() + metrics.leading())
-            cut.append(QStringLiteral("%1: %2 lines in %3 px").arg(control->objectName()).arg(room.lines.size()).arg(room.rect.height()));
+            cut.append(QStringLiteral("%1: %2 lines in %3 px")
+                           .arg(control->objectName())
+                           .arg(room.lines.size())
+                           .arg(room.rect.height()));
     };
     for (QWidget *control : window->findChildren<QWidget *>()) {
         if (auto *label = qobject_cast<QLabel *>(control)) {
@@ -287,8 +294,9 @@ private Q_SLOTS:
 
     void pathBoxesShowTheStartOfTheirPaths()
     {
-        const QByteArray longPath = "/a/rather/long/path/to/the/game/folder/that/does/not/fit/into/the/box/res_packages";
-        TF_Main &main = Start(1, "UserPath=1\r\nPackDir=" + longPath + "\r\nUnpackDir=" + longPath + "\r\nCompDir=" + longPath + "\r\n");
+        const QByteArray longPath = "/a/rather/long/path/to/the/game/folder/that/does/not/fit/into/the/box";
+        TF_Main &main = Start(1, "UserPath=1\r\nPackDir=" + longPath + "\r\nUnpackDir=" + longPath
+                                     + "\r\nCompDir=" + longPath + "\r\n");
         QTest::mouseClick(main.ui->Btn_Settings, Qt::LeftButton);
         Ui::TF_Settings &settings = *main.F_Settings->ui;
         for (QLineEdit *edit : {settings.LEdit_PackPath, settings.LEdit_UnpackPath, settings.LEdit_CompareFolder}) {
