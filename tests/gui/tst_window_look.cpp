@@ -166,7 +166,7 @@ class TestWindowLook : public QObject, public MainWindowFixture {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QApplication::setApplicationDisplayName(u"ZELQ UNPACKER GUI"_qs); }
+    void initTestCase() { QApplication::setApplicationName(u"ZELQ UNPACKER GUI"_qs); }
     void init() { SetUp(); }
     void cleanup() { TearDown(); }
 
