@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "program_state.h"
@@ -23,6 +24,12 @@ const char *const kExtentProperty = "zelqHorizontalExtent";
 int ExtentRangeMaximum(const QListView *list)
 {
     return std::max(0, HorizontalExtent(list) - list->viewport()->width());
+}
+
+// The unpack list draws its folder entries bold.
+bool DrawnBold(const QListView *list, const QString &entry)
+{
+    return qobject_cast<const UnpackListModel *>(list->model()) && UnpackListModel::IsFolderEntry(entry);
 }
 
 QString EntryAt(const QListView *list, int row)
@@ -111,39 +118,46 @@ int HorizontalExtent(const QListView *list) { return list->property(kExtentPrope
 QFont EntryFont(const QListView *list, const QString &entry)
 {
     QFont font = list->font();
-    if (qobject_cast<const UnpackListModel *>(list->model()) && UnpackListModel::IsFolderEntry(entry))
-        font.setBold(true);
+    font.setBold(DrawnBold(list, entry));
     return font;
 }
 
 int EntryWidth(const QListView *list, const QString &entry)
 {
     // The sum of the characters' advances, as the lists draw a single line of text without
-    // kerning. A table of advances per font (a list's regular and bold one) keeps measuring a
-    // long list cheap.
+    // kerning. A table of advances per font (a list's regular and its bold one) keeps
+    // measuring a long list cheap.
     struct AdvanceTable {
-        QString fontKey;
+        QFont listFont;
+        bool bold = false;
         std::vector<int> advances;
     };
     static AdvanceTable tables[2];
     static int replacedNext = 0;
-    const QFont font = EntryFont(list, entry);
-    const QString key = font.key();
-    AdvanceTable *table = tables[0].fontKey == key ? &tables[0] : &tables[1];
-    if (table->fontKey != key) {
+    const bool bold = DrawnBold(list, entry);
+    AdvanceTable *table = nullptr;
+    for (AdvanceTable &candidate : tables) {
+        if (!candidate.advances.empty() && candidate.bold == bold && candidate.listFont == list->font())
+            table = &candidate;
+    }
+    if (!table) {
         table = &tables[replacedNext];
         replacedNext = 1 - replacedNext;
-        table->fontKey = key;
-        table->advances.assign(0x10000, -1);
+        *table = {list->font(), bold, std::vector<int>(0x10000, -1)};
     }
-    const QFontMetrics metrics(font);
+    std::optional<QFontMetrics> metrics;
+    const auto measure = [&](const auto &text) {
+        if (!metrics)
+            metrics.emplace(EntryFont(list, entry));
+        return metrics->horizontalAdvance(text);
+    };
     int width = 0;
     for (QChar c : entry) {
         if (c.isSurrogate())
-            return metrics.horizontalAdvance(entry);
+            return measure(entry);
         int &advance = table->advances[c.unicode()];
         if (advance < 0)
-            advance = metrics.horizontalAdvance(c);
+            advance = measure(c);
         width += advance;
     }
     return width;
