@@ -91,9 +91,9 @@ WriteFailure WriteThroughTemporaryFile(const QString &path, const QByteArray &by
 {
     const QByteArray target = FinalTarget(QFile::encodeName(path));
     struct stat status {};
-    if (::stat(target.constData(), &status) == 0 && S_ISDIR(status.st_mode))
-        return {ErrorAt(path, EISDIR)};
     const bool replacing = ::stat(target.constData(), &status) == 0;
+    if (replacing && S_ISDIR(status.st_mode))
+        return {ErrorAt(path, EISDIR)};
     QByteArray temporary;
     const int fd = CreateTemporaryFile(target, temporary);
     if (fd < 0)
