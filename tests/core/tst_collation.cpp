@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "collation.h"
+#include "unpack_list.h"
 
 using namespace zelq;
 
@@ -117,6 +118,18 @@ private Q_SLOTS:
         QCOMPARE(Collation::SortKey(a) == Collation::SortKey(b), equal);
         QCOMPARE(Collation::Compare(a, b), -Collation::Compare(b, a));
         QVERIFY(!Collation::SortKey(a).chopped(1).contains('\0'));
+    }
+
+    // The unpack list merges by this identity: one entry for a letter-case variant, one each
+    // for texts that differ in anything else.
+    void listKeepsOneEntryPerIdentity()
+    {
+        Collation::SetLocale("C");
+        const QStringList merged = MergeSorted({u"res\\a.txt"_qs}, {u"RES\\A.TXT"_qs, u"res\\\uFF41.txt"_qs, u"res\\\u3042.txt"_qs,
+                                                                     u"res\\\u30A2.txt"_qs, u"res\\a\u200B.txt"_qs});
+        QCOMPARE(merged.size(), 5);
+        QVERIFY(merged.contains(u"res\\a.txt"_qs));
+        QVERIFY(!merged.contains(u"RES\\A.TXT"_qs));
     }
 
     // Printable ASCII texts carry no collator-only tie-break: each character must weigh on
