@@ -28,14 +28,15 @@ std::uint64_t ReadLittleEndian(std::string_view bytes, std::size_t at, std::size
 }
 
 // Exactly `size` bytes from `offset`, or nothing when the package has fewer or cannot be read.
-std::optional<std::string> ReadExactly(PackageBytes &bytes, std::uint64_t offset, std::uint64_t size)
+std::unique_ptr<char[]> ReadExactly(PackageBytes &bytes, std::uint64_t offset, std::uint64_t size)
 {
     if (offset > bytes.Size() || size > bytes.Size() - offset)
-        return std::nullopt;
-    std::string data(static_cast<std::size_t>(size), '\0');
-    const Outcome<std::size_t> read = bytes.ReadAt(offset, data.data(), data.size());
-    if (!read.Ok() || read.Value() != data.size())
-        return std::nullopt;
+        return nullptr;
+    // Not cleared first: every byte is read over.
+    auto data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
+    const Outcome<std::size_t> read = bytes.ReadAt(offset, data.get(), static_cast<std::size_t>(size));
+    if (!read.Ok() || read.Value() != size)
+        return nullptr;
     return data;
 }
 
@@ -51,21 +52,22 @@ std::optional<DirectoryPlace> FromZip64Records(PackageBytes &bytes, std::string_
     if (endAt < kZip64LocatorSize || tail.substr(endAt - kZip64LocatorSize, 4) != kZip64LocatorSignature)
         return std::nullopt;
     const std::uint64_t recordOffset = ReadLittleEndian(tail, endAt - kZip64LocatorSize + 8, 8);
-    const std::optional<std::string> record = ReadExactly(bytes, recordOffset, kZip64EndRecordSize);
-    if (!record || record->substr(0, 4) != kZip64EndSignature)
+    const std::unique_ptr<char[]> recordBytes = ReadExactly(bytes, recordOffset, kZip64EndRecordSize);
+    const std::string_view record(recordBytes.get(), recordBytes ? kZip64EndRecordSize : 0);
+    if (!recordBytes || record.substr(0, 4) != kZip64EndSignature)
         return std::nullopt;
-    return DirectoryPlace{ReadLittleEndian(*record, 48, 8), ReadLittleEndian(*record, 40, 8),
-                          ReadLittleEndian(*record, 32, 8)};
+    return DirectoryPlace{ReadLittleEndian(record, 48, 8), ReadLittleEndian(record, 40, 8),
+                          ReadLittleEndian(record, 32, 8)};
 }
 
 std::optional<DirectoryPlace> FindDirectory(PackageBytes &bytes)
 {
     const std::uint64_t tailSize =
         std::min<std::uint64_t>(bytes.Size(), kZip64LocatorSize + kEndRecordSize + kLongestComment);
-    const std::optional<std::string> tailBytes = ReadExactly(bytes, bytes.Size() - tailSize, tailSize);
-    if (!tailBytes || tailBytes->size() < kEndRecordSize)
+    const std::unique_ptr<char[]> tailBytes = ReadExactly(bytes, bytes.Size() - tailSize, tailSize);
+    if (!tailBytes || tailSize < kEndRecordSize)
         return std::nullopt;
-    const std::string_view tail = *tailBytes;
+    const std::string_view tail(tailBytes.get(), static_cast<std::size_t>(tailSize));
     const std::size_t lowest = tail.size() - std::min(tail.size(), kEndRecordSize + kLongestComment);
     for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > lowest;) {
         if (tail.substr(at, 4) != kEndSignature || at + kEndRecordSize + ReadLittleEndian(tail, at + 20, 2) != tail.size())
@@ -112,11 +114,11 @@ std::optional<CentralDirectory> ReadCentralDirectory(PackageBytes &bytes)
     // Every entry takes at least its fixed part, which also bounds what a forged count can ask for.
     if (!place || place->entries > place->size / kDirectoryEntrySize)
         return std::nullopt;
-    const std::optional<std::string> directory = ReadExactly(bytes, place->offset, place->size);
-    if (!directory)
-        return std::nullopt;
-    const std::string_view data = *directory;
     CentralDirectory result;
+    result.bytes = ReadExactly(bytes, place->offset, place->size);
+    if (!result.bytes)
+        return std::nullopt;
+    const std::string_view data(result.bytes.get(), static_cast<std::size_t>(place->size));
     result.offset = place->offset;
     result.records.reserve(static_cast<std::size_t>(place->entries));
     std::size_t at = 0;
@@ -137,7 +139,7 @@ std::optional<CentralDirectory> ReadCentralDirectory(PackageBytes &bytes)
         if ((size == kSaturated32 || record.compressedSize == kSaturated32 || record.localHeaderOffset == kSaturated32)
             && !ApplyZip64Field(data.substr(at + kDirectoryEntrySize + nameLength, extraLength), size, record))
             return std::nullopt;
-        result.records.push_back(std::move(record));
+        result.records.push_back(record);
         at += entrySize;
     }
     return result;

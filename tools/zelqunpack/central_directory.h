@@ -3,15 +3,16 @@
 #include "package_bytes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelq {
 
 // One record of a ZIP archive's central directory, as stored.
 struct DirectoryRecord {
-    std::string name; // byte for byte: the archive library turns a NUL of a name into a blank
+    std::string_view name; // byte for byte (the archive library turns a NUL into a blank)
     std::uint64_t localHeaderOffset = 0;
     std::uint64_t compressedSize = 0;
     bool hasDataDescriptor = false; // the data is followed by its CRC-32 and sizes
@@ -20,6 +21,7 @@ struct DirectoryRecord {
 
 struct CentralDirectory {
     std::uint64_t offset = 0; // where the directory starts; its end records follow it to the end
+    std::unique_ptr<char[]> bytes; // the directory as read, which the names point into
     std::vector<DirectoryRecord> records;
 };
 

@@ -163,11 +163,11 @@ zip_int64_t ReadSource(void *state, void *data, zip_uint64_t length, zip_source_
     }
 }
 
-// The stored name as the archive library shows it: a NUL becomes a blank.
-std::string AsLibraryShowsIt(std::string name)
+// Whether the library shows the stored name so: it turns a NUL into a blank.
+bool LibraryShows(std::string_view stored, std::string_view shown)
 {
-    std::replace(name.begin(), name.end(), '\0', ' ');
-    return name;
+    return std::equal(stored.begin(), stored.end(), shown.begin(), shown.end(),
+                      [](char storedChar, char shownChar) { return (storedChar == '\0' ? ' ' : storedChar) == shownChar; });
 }
 
 } // namespace
@@ -246,13 +246,13 @@ std::optional<std::string> Package::StoredName(std::uint64_t index) const
     if (!directory || directory->records.size() != static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0))
         || !libraryName)
         return std::nullopt;
-    const std::string &stored = directory->records[static_cast<std::size_t>(index)].name;
-    if (AsLibraryShowsIt(stored) != libraryName)
+    const std::string_view stored = directory->records[static_cast<std::size_t>(index)].name;
+    if (!LibraryShows(stored, libraryName))
         return std::nullopt;
-    return stored;
+    return std::string(stored);
 }
 
-std::string Package::LayoutProblem() const
+std::string Package::LayoutProblem(std::span<const std::uint64_t> indices) const
 {
     const CentralDirectory *directory = Directory();
     if (!directory)
@@ -260,16 +260,18 @@ std::string Package::LayoutProblem() const
     const std::vector<DirectoryRecord> &records = directory->records;
     if (records.size() != static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0)))
         return "its central directory does not hold the entries the archive library found";
-    // The check below must judge the very entries that the library will read.
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    std::vector<bool> measured(records.size(), false);
+    for (const std::uint64_t index : indices) {
+        // The check must judge the very entries that the library will read.
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive_, i, ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
-            || !(stat.valid & ZIP_STAT_COMP_SIZE) || AsLibraryShowsIt(records[i].name) != stat.name
-            || records[i].compressedSize != stat.comp_size)
+        if (index >= records.size() || zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0
+            || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_COMP_SIZE)
+            || !LibraryShows(records[index].name, stat.name) || records[index].compressedSize != stat.comp_size)
             return "its central directory does not hold the entries the archive library found";
+        measured[index] = true;
     }
-    const auto overlap = FindOverlap(PiecesOf(*bytes_, *directory));
+    const auto overlap = FindOverlap(PiecesOf(*bytes_, *directory, measured));
     if (!overlap)
         return {};
     const auto shown = [&](const PackagePiece &piece) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +50,12 @@ public:
     // entries are passed over; every refused entry is named through `warn` with the reason.
     void VisitFiles(const MessageSink &warn, const FileVisitor &visit) const;
 
-    // Why no entry of the package may be extracted, or an empty text: entries that share
-    // their bytes with each other or with the central directory, or a central directory that
-    // cannot be read on its own or tells another story than the archive library read.
-    std::string LayoutProblem() const;
+    // Why the entries at `indices` must not be extracted, or an empty text: they share bytes
+    // with each other, with the central directory or with another entry's local header (the
+    // overlap "zip bomb"), or the central directory cannot be read on its own or tells
+    // another story than the archive library read. Only these entries' local headers are
+    // read, so the check costs no more than extracting them.
+    std::string LayoutProblem(std::span<const std::uint64_t> indices) const;
 
     // True once reading found the package shorter than when it was opened.
     bool Shrank() const { return bytes_->Shrank(); }

@@ -33,7 +33,7 @@ bool HasSignatureAt(PackageBytes &bytes, std::uint64_t offset)
     return read.Ok() && read.Value() == found.size() && found == kDescriptorSignature;
 }
 
-PackagePiece PieceOf(PackageBytes &bytes, const DirectoryRecord &record, std::size_t index)
+PackagePiece MeasuredPiece(PackageBytes &bytes, const DirectoryRecord &record, std::size_t index)
 {
     PackagePiece piece{record.localHeaderOffset, SaturatingAdd(record.localHeaderOffset, kLocalHeaderSize), index};
     std::array<char, kLocalHeaderSize> header{};
@@ -54,19 +54,17 @@ PackagePiece PieceOf(PackageBytes &bytes, const DirectoryRecord &record, std::si
 
 } // namespace
 
-std::vector<PackagePiece> PiecesOf(PackageBytes &bytes, const CentralDirectory &directory)
+std::vector<PackagePiece> PiecesOf(PackageBytes &bytes, const CentralDirectory &directory,
+                                   const std::vector<bool> &measured)
 {
-    // In the order of the data, so that the headers are read front to back.
-    std::vector<std::size_t> order(directory.records.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return directory.records[a].localHeaderOffset < directory.records[b].localHeaderOffset;
-    });
     std::vector<PackagePiece> pieces;
-    pieces.reserve(order.size() + 1);
-    for (const std::size_t index : order)
-        pieces.push_back(PieceOf(bytes, directory.records[index], index));
+    pieces.reserve(directory.records.size() + 1);
+    for (std::size_t index = 0; index < directory.records.size(); ++index) {
+        const DirectoryRecord &record = directory.records[index];
+        pieces.push_back(measured[index] ? MeasuredPiece(bytes, record, index)
+                                         : PackagePiece{record.localHeaderOffset,
+                                                        SaturatingAdd(record.localHeaderOffset, kLocalHeaderSize), index});
+    }
     pieces.push_back({directory.offset, std::max(directory.offset, bytes.Size()), PackagePiece::kDirectory});
     return pieces;
 }
