@@ -95,7 +95,8 @@ private Q_SLOTS:
         const QStringList lines = LinesOf(run.err);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
-        QCOMPARE(FilesBelow(Output()), QStringList({QStringLiteral("res/before.txt"), QStringLiteral("res/z/after.txt")}));
+        QCOMPARE(FilesBelow(Output()),
+                 QStringList({QStringLiteral("res/before.txt"), QStringLiteral("res/z/after.txt")}));
         // Not one folder of the refused entry was made.
         QVERIFY(!QFile::exists(Output() + QLatin1Char('/') + QString::fromUtf8(name.left(name.indexOf('/', 4)))));
     }
@@ -243,9 +244,9 @@ private Q_SLOTS:
                                  {FileEntry("res/large.bin", large), FileEntry("res/small.txt", "small")}));
         QProcess process;
         // Ignoring SIGXFSZ makes writing past the limit fail with EFBIG instead of ending the process.
-        process.start(QStringLiteral("/bin/sh"),
-                      {QStringLiteral("-c"), QStringLiteral("ulimit -f 100; trap '' XFSZ; exec \"$0\" -x \"$1\" -o \"$2\" -I '*.*'"),
-                       ProgramPath(QStringLiteral("zelqunpack")), Packages(), Output()});
+        const QString script = QStringLiteral("ulimit -f 100; trap '' XFSZ; exec \"$0\" -x \"$1\" -o \"$2\" -I '*.*'");
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script,
+                                                  ProgramPath(QStringLiteral("zelqunpack")), Packages(), Output()});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);

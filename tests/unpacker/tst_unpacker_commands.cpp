@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         const ProgramRun run =
             RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), Packages(), QStringLiteral("-o"), Output(),
-                                                 QStringLiteral("-I"), QStringLiteral("gui/*.*")});
+                                                      QStringLiteral("-I"), QStringLiteral("gui/*.*")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(FilesBelow(Output()), QStringList{QStringLiteral("res/gui/icon.png")});
         QCOMPARE(ReadWholeFile(Output() + QStringLiteral("/res/gui/icon.png")), QByteArray("icon"));
@@ -69,7 +69,7 @@ private Q_SLOTS:
         const QString output = work_.filePath(QStringLiteral("nothing"));
         const ProgramRun run =
             RunProgram(QStringLiteral("zelqunpack"),
-                  QStringList{QStringLiteral("-x"), Packages(), QStringLiteral("-o"), output} + filterArguments);
+                       QStringList{QStringLiteral("-x"), Packages(), QStringLiteral("-o"), output} + filterArguments);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("nothing extracted"), run.err.constData());
         QVERIFY(!QFile::exists(output));
@@ -77,9 +77,10 @@ private Q_SLOTS:
 
     void extractionFailure()
     {
-        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"),
-                              {QStringLiteral("-x"), work_.filePath(QStringLiteral("missing")), QStringLiteral("-o"),
-                               Output(), QStringLiteral("-I"), QStringLiteral("*.*")});
+        const QString missing = work_.filePath(QStringLiteral("missing"));
+        const ProgramRun run =
+            RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), missing, QStringLiteral("-o"), Output(),
+                                                      QStringLiteral("-I"), QStringLiteral("*.*")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("packages folder not found"), run.err.constData());
     }
@@ -119,10 +120,9 @@ private Q_SLOTS:
         QVERIFY(WriteWholeFile(tree + QStringLiteral("/main.lua"), "print()"));
         const QString packages = work_.filePath(QStringLiteral("packed"));
         QVERIFY(QDir().mkpath(packages));
-        QCOMPARE(
-            RunProgram(QStringLiteral("zelqpack"), {QStringLiteral("pack"), tree, packages + QStringLiteral("/tree.pkg")})
-                .exitCode,
-            0);
+        const ProgramRun packing = RunProgram(QStringLiteral("zelqpack"),
+                                              {QStringLiteral("pack"), tree, packages + QStringLiteral("/tree.pkg")});
+        QCOMPARE(packing.exitCode, 0);
         const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), packages});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("\xEF\xBB\xBFgui/Fonts/Big.fnt\r\nmain.lua\r\n"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
         const ProgramRun extraction =
             RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), first, QStringLiteral("-o"), Output(),
-                                                 QStringLiteral("-I"), QStringLiteral("*.*")});
+                                                      QStringLiteral("-I"), QStringLiteral("*.*")});
         QCOMPARE(extraction.exitCode, 0);
         QCOMPARE(extraction.err, QByteArray());
     }

@@ -70,7 +70,8 @@ std::optional<DirectoryPlace> FindDirectory(PackageBytes &bytes)
     const std::string_view tail(tailBytes.get(), static_cast<std::size_t>(tailSize));
     const std::size_t lowest = tail.size() - std::min(tail.size(), kEndRecordSize + kLongestComment);
     for (std::size_t at = tail.size() - kEndRecordSize + 1; at-- > lowest;) {
-        if (tail.substr(at, 4) != kEndSignature || at + kEndRecordSize + ReadLittleEndian(tail, at + 20, 2) != tail.size())
+        const std::size_t commentLength = ReadLittleEndian(tail, at + 20, 2);
+        if (tail.substr(at, 4) != kEndSignature || at + kEndRecordSize + commentLength != tail.size())
             continue;
         if (auto zip64 = FromZip64Records(bytes, tail, at))
             return zip64;
@@ -127,7 +128,8 @@ std::optional<CentralDirectory> ReadCentralDirectory(PackageBytes &bytes)
             return std::nullopt;
         const std::size_t nameLength = ReadLittleEndian(data, at + 28, 2);
         const std::size_t extraLength = ReadLittleEndian(data, at + 30, 2);
-        const std::size_t entrySize = kDirectoryEntrySize + nameLength + extraLength + ReadLittleEndian(data, at + 32, 2);
+        const std::size_t commentLength = ReadLittleEndian(data, at + 32, 2);
+        const std::size_t entrySize = kDirectoryEntrySize + nameLength + extraLength + commentLength;
         if (data.size() - at < entrySize)
             return std::nullopt;
         DirectoryRecord record;

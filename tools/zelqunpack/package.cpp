@@ -166,8 +166,9 @@ zip_int64_t ReadSource(void *state, void *data, zip_uint64_t length, zip_source_
 // Whether the library shows the stored name so: it turns a NUL into a blank.
 bool LibraryShows(std::string_view stored, std::string_view shown)
 {
-    return std::equal(stored.begin(), stored.end(), shown.begin(), shown.end(),
-                      [](char storedChar, char shownChar) { return (storedChar == '\0' ? ' ' : storedChar) == shownChar; });
+    return std::equal(stored.begin(), stored.end(), shown.begin(), shown.end(), [](char storedChar, char shownChar) {
+        return (storedChar == '\0' ? ' ' : storedChar) == shownChar;
+    });
 }
 
 } // namespace

@@ -40,7 +40,10 @@ private:
     static constexpr Handle kNoHandle = -1;
 #endif
 
-    PackageFile(Handle handle, std::uint64_t size, std::string name) : handle_(handle), size_(size), name_(std::move(name)) {}
+    PackageFile(Handle handle, std::uint64_t size, std::string name)
+        : handle_(handle), size_(size), name_(std::move(name))
+    {
+    }
 
     Handle handle_;
     std::uint64_t size_;

@@ -16,7 +16,8 @@ constexpr std::uint64_t kZip64DescriptorSize = 20;
 
 std::uint64_t LittleEndian16(const std::array<char, kLocalHeaderSize> &bytes, std::size_t at)
 {
-    return static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8);
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[i])); };
+    return byte(at) | (byte(at + 1) << 8);
 }
 
 // Adds without wrapping around: a forged size must not make a piece end before it begins.
@@ -61,9 +62,9 @@ std::vector<PackagePiece> PiecesOf(PackageBytes &bytes, const CentralDirectory &
     pieces.reserve(directory.records.size() + 1);
     for (std::size_t index = 0; index < directory.records.size(); ++index) {
         const DirectoryRecord &record = directory.records[index];
-        pieces.push_back(measured[index] ? MeasuredPiece(bytes, record, index)
-                                         : PackagePiece{record.localHeaderOffset,
-                                                        SaturatingAdd(record.localHeaderOffset, kLocalHeaderSize), index});
+        const PackagePiece headerOnly{record.localHeaderOffset,
+                                      SaturatingAdd(record.localHeaderOffset, kLocalHeaderSize), index};
+        pieces.push_back(measured[index] ? MeasuredPiece(bytes, record, index) : headerOnly);
     }
     pieces.push_back({directory.offset, std::max(directory.offset, bytes.Size()), PackagePiece::kDirectory});
     return pieces;
