@@ -101,13 +101,14 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(Output() + QLatin1Char('/') + QString::fromUtf8(name.left(name.indexOf('/', 4)))));
     }
 
-    // A package whose entries share bytes is refused whole, with its name; a good package
-    // beside it is extracted.
+    // A package whose extracted entries share bytes with each other or with its central
+    // directory is refused whole, with its name; a good package beside it is extracted.
     void overlappingEntries_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<RawDirectory>("records");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("extracted"); // when the package is not refused
 
         // 300 records that all point at one deflated stream of 64 KB of zeros.
         RawEntry zeros{"res/bomb/0", QByteArray(64 * 1024, '\0'), true};
@@ -117,43 +118,57 @@ private Q_SLOTS:
             entry.name = "res/bomb/" + QByteArray::number(i);
             bomb.push_back({entry, 0});
         }
-        QTest::newRow("one stream for all entries") << LocalRecord(zeros) << bomb << true;
+        QTest::newRow("one stream for all entries")
+            << LocalRecord(zeros) << bomb << QStringLiteral("*.*") << QStringList();
+        QTest::newRow("one entry of the shared stream")
+            << LocalRecord(zeros) << bomb << QStringLiteral("bomb/7") << QStringList();
 
         // A stored entry whose data holds another entry's whole local record: both read fine.
         const RawEntry inner{"res/inner.txt", "inner"};
         const RawEntry outer{"res/outer.bin", LocalRecord(inner)};
+        const RawDirectory nested{{outer, 0}, {inner, quint64(30 + outer.name.size())}};
         QTest::newRow("an entry inside another's data")
-            << LocalRecord(outer)
-            << RawDirectory{{outer, 0}, {inner, quint64(30 + outer.name.size())}} << true;
+            << LocalRecord(outer) << nested << QStringLiteral("*.*") << QStringList();
+        // Only what is extracted must not overlap.
+        QTest::newRow("only the entry inside another's data")
+            << LocalRecord(outer) << nested << QStringLiteral("inner.txt")
+            << QStringList{QStringLiteral("res/inner.txt")};
 
         const RawEntry first{"res/first.txt", "first"};
         QTest::newRow("data running into the central directory")
-            << LocalRecord(first) << RawDirectory{{first, 0, 10}} << true;
+            << LocalRecord(first) << RawDirectory{{first, 0, 10}} << QStringLiteral("*.*") << QStringList();
 
-        RawEntry one{"res/one.txt", "one", true, true};
-        RawEntry two{"res/two.txt", "two", false, true};
+        const RawEntry one{"res/one.txt", "one", true, true};
+        const RawEntry two{"res/two.txt", "two", false, true};
+        const QByteArray oneRecord = LocalRecord(one);
         QTest::newRow("adjacent entries with data descriptors")
-            << LocalRecord(one) + LocalRecord(two)
-            << RawDirectory{{one, 0}, {two, quint64(LocalRecord(one).size())}} << false;
+            << oneRecord + LocalRecord(two) << RawDirectory{{one, 0}, {two, quint64(oneRecord.size())}}
+            << QStringLiteral("*.*")
+            << QStringList{QStringLiteral("res/good.txt"), QStringLiteral("res/one.txt"),
+                           QStringLiteral("res/two.txt")};
     }
 
     void overlappingEntries()
     {
         QFETCH(QByteArray, body);
         QFETCH(RawDirectory, records);
-        QFETCH(bool, refused);
+        QFETCH(QString, filter);
+        QFETCH(QStringList, extracted);
         QVERIFY(WriteTestPackage(Package("a.pkg"), {FileEntry("res/good.txt", "good")}));
         QVERIFY(WriteRawPackage(Package("b.pkg"), body, records));
 
-        const ProgramRun run = ExtractEverything();
-        QCOMPARE(ReadWholeFile(Output() + QStringLiteral("/res/good.txt")), QByteArray("good"));
-        if (!refused) {
+        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), Packages(),
+                                                                         QStringLiteral("-o"), Output(),
+                                                                         QStringLiteral("-I"), filter});
+        if (!extracted.isEmpty()) {
             QCOMPARE(run.exitCode, 0);
             QCOMPARE(run.err, QByteArray());
-            QCOMPARE(FilesBelow(Output()).size(), 1 + static_cast<int>(records.size()));
-            for (const RawDirectoryRecord &record : records)
-                QCOMPARE(ReadWholeFile(Output() + QLatin1Char('/') + QString::fromUtf8(record.entry.name)),
-                         record.entry.content);
+            QCOMPARE(FilesBelow(Output()), extracted);
+            for (const RawDirectoryRecord &record : records) {
+                if (extracted.contains(QString::fromUtf8(record.entry.name)))
+                    QCOMPARE(ReadWholeFile(Output() + QLatin1Char('/') + QString::fromUtf8(record.entry.name)),
+                             record.entry.content);
+            }
             return;
         }
         QCOMPARE(run.exitCode, 1);
@@ -162,7 +177,8 @@ private Q_SLOTS:
         QVERIFY2(lines.first().contains(QStringLiteral("refused package ") + Package("b.pkg"))
                      && lines.first().contains(QStringLiteral("overlap")),
                  qPrintable(lines.first()));
-        QCOMPARE(FilesBelow(Output()), QStringList{QStringLiteral("res/good.txt")});
+        const bool goodTaken = filter == QStringLiteral("*.*");
+        QCOMPARE(FilesBelow(Output()), goodTaken ? QStringList{QStringLiteral("res/good.txt")} : QStringList());
     }
 
     // A package that becomes shorter while it is read (here between opening it and reading an

@@ -6,6 +6,7 @@
 #include "utf8_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 

@@ -44,7 +44,7 @@ PackagePiece MeasuredPiece(PackageBytes &bytes, const DirectoryRecord &record, s
     if (!read.Ok() || read.Value() != header.size()
         || !std::equal(kLocalHeaderSignature.begin(), kLocalHeaderSignature.end(), header.begin()))
         return piece;
-    const std::uint64_t dataBegin = piece.end + LittleEndian16(header, 26) + LittleEndian16(header, 28);
+    const std::uint64_t dataBegin = SaturatingAdd(piece.end, LittleEndian16(header, 26) + LittleEndian16(header, 28));
     piece.end = SaturatingAdd(dataBegin, record.compressedSize);
     if (record.hasDataDescriptor) {
         const std::uint64_t signature = HasSignatureAt(bytes, piece.end) ? kDescriptorSignature.size() : 0;
