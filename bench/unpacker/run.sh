@@ -53,7 +53,7 @@ list_zelq() { "$bin/zelqunpack" -l "$packages" > "$work/list_zelq.txt"; }
 list_unzip() { for p in "${package_files[@]}"; do unzip -Z1 "$p"; done > "$work/list_unzip.txt"; }
 extract_zelq() { "$bin/zelqunpack" -x "$packages" -o "$out/zelq" -I '*.*'; }
 extract_unzip() { for p in "${package_files[@]}"; do unzip -o -q "$p" -d "$out/unzip"; done; }
-one_file=$(unzip -Z1 "${package_files[0]}" | grep -v '/$' | head -1)
+one_file=$(unzip -Z1 "${package_files[0]}" | grep -v '/$' | sed -n 1p)
 one_zelq() { "$bin/zelqunpack" -x "$packages" -o "$out/zelq" -I "${one_file#res/}"; }
 # unzip looks for the file in every package, as zelqunpack does; where it is missing, unzip
 # says so and exits with 11.
