@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <cerrno>
+
+#include "system_error.h"
+
 #ifdef ZELQ_HAVE_DBUS
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,20 +17,27 @@
 
 namespace zelq {
 
-void FileManager::OpenFolder(const QString &folder)
+QString FileManager::OpenFolder(const QString &folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (const QString error = NotADirectoryError(folder); !error.isEmpty())
+        return error + u' ' + folder;
+    // Qt finds no opener when the desktop has none installed, or can't start the one it found.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return SystemErrorText(EOPNOTSUPP) + u' ' + folder;
+    return {};
 }
 
-void FileManager::RevealFile(const QString &file)
+QString FileManager::RevealFile(const QString &file)
 {
+    if (const QString error = MissingPathError(file); !error.isEmpty())
+        return error + u' ' + file;
 #ifdef Q_OS_WIN
     // Explorer reads its own command line: "/select," and the quoted path, as one text.
     QProcess explorer;
     explorer.setProgram(QStringLiteral("explorer.exe"));
     explorer.setNativeArguments(QStringLiteral("/select,\"") + QDir::toNativeSeparators(file) + QLatin1Char('"'));
     if (explorer.startDetached())
-        return;
+        return {};
 #endif
 #ifdef ZELQ_HAVE_DBUS
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -35,9 +46,9 @@ void FileManager::RevealFile(const QString &file)
     call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
     if (reply.type() == QDBusMessage::ReplyMessage)
-        return;
+        return {};
 #endif
-    OpenFolder(QFileInfo(file).path());
+    return OpenFolder(QFileInfo(file).path());
 }
 
 } // namespace zelq

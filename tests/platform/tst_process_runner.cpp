@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,7 +10,6 @@
 #include "process_runner.h"
 
 #ifdef Q_OS_WIN
-#include <QDir>
 #include <windows.h>
 #endif
 
@@ -18,16 +18,14 @@ using namespace zelq;
 class TestProcessRunner : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+#ifdef Q_OS_WIN
     void missingProgramGivesTheSystemText()
     {
         const auto failure = ProcessRunner::RunAndWait(u"/nonexistent/zelqunpack"_qs, {});
         QVERIFY(failure);
-        // ENOENT, and ERROR_FILE_NOT_FOUND on Windows.
-        constexpr int kFileNotFound = 2;
-        QVERIFY2(failure->contains(qt_error_string(kFileNotFound)), qPrintable(*failure));
+        QVERIFY2(failure->contains(qt_error_string(ERROR_FILE_NOT_FOUND)), qPrintable(*failure));
     }
 
-#ifdef Q_OS_WIN
     // cmd's command line for `command`: run by cmd itself, whole (see ListingScript).
     static QStringList Cmd(const QString &command)
     {
@@ -94,13 +92,15 @@ private Q_SLOTS:
         qputenv("PATH", (BinDir() + u';' + qEnvironmentVariable("PATH")).toLocal8Bit());
         const QString contents = folder + u"\\zelq_packages_contents"_qs;
         const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
+        const ListingCommand command =
+            ListingScript::Command(unpacker, BinDir() + u"\\res_packages"_qs, contents, script);
         {
             QFile file(script);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ListingScript::Text(unpacker, BinDir() + u"\\res_packages"_qs, contents));
+            file.write(command.script);
         }
 
-        QVERIFY(!ProcessRunner::RunAndWait(ListingScript::Interpreter(), ListingScript::InterpreterArguments(script)));
+        QVERIFY(!ProcessRunner::RunAndWait(command.program, command.arguments));
 
         QFile listing(contents);
         QVERIFY2(listing.open(QIODevice::ReadOnly), "no listing file");
@@ -109,6 +109,74 @@ private Q_SLOTS:
                  text.left(200).constData());
     }
 #else
+    // The system's own text for the error number, then the program: never a library's words
+    // such as "execvp: Permission denied".
+    void missingProgramGivesTheSystemText()
+    {
+        QCOMPARE(ProcessRunner::RunAndWait(u"/nonexistent/zelqunpack"_qs, {}),
+                 std::optional<QString>(u"No such file or directory /nonexistent/zelqunpack"_qs));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("program");  // the file's content; empty for a folder
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<QString>("failure");  // %1 stands for the program's path
+        QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << false << u"Permission denied %1"_qs;
+        QTest::newRow("a folder") << QByteArray() << true << u"Permission denied %1"_qs;
+        QTest::newRow("wrong format, never run as a script")
+            << QByteArray("touch \"$0.ran\"\n") << true << u"Exec format error %1"_qs;
+        QTest::newRow("signal") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << true << u"Segmentation fault %1"_qs;
+        QTest::newRow("exit status") << QByteArray("#!/bin/sh\nexit 3\n") << true << u"Exit status 3 %1"_qs;
+        QTest::newRow("success") << QByteArray("#!/bin/sh\nexit 0\n") << true << QString();
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(bool, executable);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"zelqunpack"_qs);
+        if (program.isEmpty()) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(program);
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner
+                                        | (executable ? QFile::ExeOwner : QFile::Permissions())));
+        }
+        const ProcessEnd end = ProcessRunner::Run(path, {}, dir.filePath(u"out"_qs));
+        QCOMPARE(end.FailureText(path), failure.isEmpty() ? QString() : failure.arg(path));
+        QVERIFY(!QFile::exists(path + u".ran"_qs));
+    }
+
+    void outputGoesIntoTheFile()
+    {
+        QTemporaryDir dir;
+        const QString output = dir.filePath(u"out"_qs);
+        {
+            QFile old(output);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old content, longer than the new one");
+        }
+        const ProcessEnd end = ProcessRunner::Run(u"/bin/sh"_qs, {u"-c"_qs, u"printf new"_qs}, output);
+        QCOMPARE(end.FailureText(u"/bin/sh"_qs), QString());
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("new"));
+    }
+
+    void outputFileThatCannotBeWrittenIsNamed()
+    {
+        QTemporaryDir dir;
+        const QString output = dir.filePath(u"out"_qs);
+        QVERIFY(QDir().mkdir(output));
+        const ProcessEnd end = ProcessRunner::Run(u"/bin/sh"_qs, {u"-c"_qs, u"exit 0"_qs}, output);
+        QCOMPARE(end.FailureText(u"/bin/sh"_qs), u"Is a directory "_qs + output);
+    }
 
     void waitsForTheEndWhileEventsAreHandled()
     {
