@@ -5,8 +5,9 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Also the message boxes' caption. No display name: the window system would append it to
+    // every window's caption ("... by Morvane - ZELQ UNPACKER GUI").
     QApplication::setApplicationName(QStringLiteral("ZELQ UNPACKER GUI"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZELQ UNPACKER GUI"));
 
     zelq::TF_Main mainWindow(QApplication::applicationFilePath());
     if (!mainWindow.FormCreate())

@@ -26,8 +26,8 @@ ListingCommand ListingScript::Command(const QString &unpackerExe, const QString 
     // away exactly the outer pair of quotes, so a path with blanks and & ( ) @ ^ stays one
     // quoted word; without it cmd keeps the quotes only when nothing special stands between
     // them. No AutoRun commands (/d).
-    return {QStringLiteral("cmd.exe"),
-            {QStringLiteral("/d"), QStringLiteral("/s"), QStringLiteral("/c"), u'"' + BatchQuotedPath(scriptPath) + u'"'},
+    const QString quotedScript = QStringLiteral("\"\"") + scriptPath + QStringLiteral("\"\"");
+    return {QStringLiteral("cmd.exe"), {QStringLiteral("/d"), QStringLiteral("/s"), QStringLiteral("/c"), quotedScript},
             QString(), BatchText(unpackerExe, packDir, contentsFile)};
 #else
     return {unpackerExe, {QStringLiteral("-l"), packDir}, contentsFile, QByteArray()};

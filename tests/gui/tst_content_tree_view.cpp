@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keys");  // typed text, or "<down>" for the arrow key
         QTest::addColumn<QString>("focused");
-        QTest::newRow("arrow key") << u"<down>"_qs << u"res/GUI_old"_qs;
+        QTest::newRow("arrow key") << u"<down>"_qs << u"res/GUI.old"_qs;
         QTest::newRow("type-ahead") << u"su"_qs << u"res/gui/sub"_qs;
     }
 
