@@ -5,29 +5,40 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "window_look.h"
+
 namespace zelq {
 
 namespace {
 
 class DialogPrompts final : public UserPrompts {
+    static void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+    {
+        QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        KeepAboveProgramWindows(&box);
+        box.exec();
+    }
+
 public:
     void ShowMessage(QWidget *parent, const QString &text) override
     {
-        QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+        ShowBox(parent, QMessageBox::Information, text);
     }
 
     void ShowError(QWidget *parent, const QString &text) override
     {
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), text + u'.');
+        ShowBox(parent, QMessageBox::Critical, text + u'.');
     }
 
     QString AskText(QWidget *parent, const QString &caption, const QString &prompt,
                     const QString &defaultText) override
     {
-        bool accepted = false;
-        const QString answer =
-            QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &accepted);
-        return accepted ? answer : defaultText;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        KeepAboveProgramWindows(&dialog);
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
     }
 
     QString PickFolder(QWidget *parent, const QString &title, const QString &startFolder,
@@ -39,6 +50,7 @@ public:
         // Qt's own dialog is the one that can hide its new-folder button.
         dialog.setOption(QFileDialog::DontUseNativeDialog, !allowNewFolder);
         dialog.setOption(QFileDialog::ReadOnly, !allowNewFolder);
+        KeepAboveProgramWindows(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());

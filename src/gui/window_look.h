@@ -13,4 +13,13 @@ QFont ProgramFont();
 // fixed size and no maximise button.
 void ApplyWindowLook(QWidget *window, Qt::WindowFlags titleButtons);
 
+// Windows that ask the user something (message, input and folder boxes, the settings window)
+// open above every window of the program, the topmost new files window included: under it
+// they would block the program unseen.
+void KeepAboveProgramWindows(QWidget *window);
+
+// Gives the application its name for the desktop: window class, task bar, accessibility,
+// and the title of the program's message boxes. Window titles stay exactly their captions.
+void NameProgram();
+
 } // namespace zelq
