@@ -169,7 +169,6 @@ private Q_SLOTS:
         QVERIFY(main);
         if (!runningJob.isEmpty())
             QVERIFY(QTest::qWaitFor([this] { return !UnpackerRuns().isEmpty(); }, 5000));
-        QTest::qWait(500);
 
         CloseWithKeys(main);
         QVERIFY2(QTest::qWaitFor([this] { return program_->state() == QProcess::NotRunning; }, 1000),
