@@ -23,6 +23,7 @@
 
 #include "brx_files.h"
 #include "file_transfer.h"
+#include "native_path.h"
 
 using namespace zelq;
 namespace fs = std::filesystem;
@@ -64,7 +65,7 @@ void EnsurePristineTrees(const QString &pristine, int files)
     if (QFileInfo::exists(marker))
         return;
     std::printf("making the trees under %s ...\n", qPrintable(pristine));
-    RemoveTree(pristine);
+    RemoveTree(NativePath(pristine));
     // Equal files get equal times, so that rsync need not touch them either.
     const QDateTime modified = QDateTime::currentDateTime().addDays(-1);
     QRandomGenerator generator(42);
@@ -164,7 +165,7 @@ struct Scene {
 
     void Prepare() const
     {
-        RemoveTree(work);
+        RemoveTree(NativePath(work));
         LinkTree(pristine + QStringLiteral("/out"), Output());
         LinkTree(pristine + QStringLiteral("/new"), Source());
         // Everything in the page cache before the clock starts.
@@ -250,7 +251,7 @@ int main(int argc, char **argv)
         for (Contest &contest : contests)
             contest.RunRound();
     }
-    RemoveTree(work);
+    RemoveTree(NativePath(work));
 
     std::printf("%d files in the fresh tree (5%% changed, 5%% new), both trees %.0f MB, in the page cache; "
                 "best of %d rounds\n",

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the checksum and merge benchmarks and prints their figures. The data goes
-# to /tmp/zelq_bench (about 2.5 GB; made once, kept for later runs). Needs rsync, which is
+# to /tmp/zelq_bench (about 4.5 GB; made once, kept for later runs). Needs rsync, which is
 # installed here when missing and this runs as root.
 #   bench/merge/run.sh [number of files for the merge, default 20000]
 set -euo pipefail
@@ -17,6 +17,7 @@ fi
 if [[ ! -f build/CMakeCache.txt ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build --target bench_crc32 bench_merge
+cmake --build build --target bench_crc32 bench_merge bench_merge_stall
 build/bin/bench_crc32
+build/bin/bench_merge_stall
 build/bin/bench_merge "${1:-20000}"

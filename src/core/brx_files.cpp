@@ -1,29 +1,25 @@
 #include "brx_files.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include <system_error>
 
 #include "brx_getcrc32.h"
 #include "file_transfer.h"
-#include "program_paths.h"
+#include "native_path.h"
+#include "temporary_names.h"
 
 namespace zelq {
 
+namespace fs = std::filesystem;
+
 namespace {
-
-// Entries are listed below the source root, so the root is always their beginning.
-QString RelativePath(const QString &entry, const MergeRequest &request)
-{
-    return entry.mid(request.sourceRoot.size());
-}
-
-bool IsLink(const QFileInfo &info) { return info.isSymLink() || info.isJunction(); }
 
 // Sizes tell most changed files apart without reading them. A file that can't be read in
 // full is taken as changed: taking it as unchanged could lose the new one.
-bool HaveSameContent(const QFileInfo &entry, const QFileInfo &target)
+bool HaveSameContent(const fs::path &entry, const fs::path &target)
 {
-    if (!entry.isFile() || entry.size() != target.size())
+    std::error_code error;
+    const std::uintmax_t entrySize = fs::file_size(entry, error);
+    if (error || fs::file_size(target, error) != entrySize || error)
         return false;
     const std::optional<quint32> entrySum = CompleteFileCRC32(entry);
     if (!entrySum)
@@ -32,41 +28,161 @@ bool HaveSameContent(const QFileInfo &entry, const QFileInfo &target)
     return targetSum && *entrySum == *targetSum;
 }
 
+bool IsLinkOrJunction(const fs::file_status &status)
+{
+#ifdef Q_OS_WIN
+    // Junctions are neither links nor directories to the standard library.
+    return fs::is_symlink(status) || fs::is_other(status);
+#else
+    return fs::is_symlink(status);
+#endif
+}
+
+// One merge: its roots in the file system's form, and what it learnt about the folders it
+// writes to. Entries come folder by folder, so the last folder is all it needs to remember.
+class Merger {
+public:
+    Merger(const MergeRequest &request, MergeObserver &observer)
+        : request_(request), observer_(observer), sourceRoot_(NativePath(request.sourceRoot)),
+          destinationRoot_(NativePath(request.destinationRoot))
+    {
+    }
+
+    const fs::path &SourceRoot() const { return sourceRoot_; }
+
+    // Entries are listed below the source root, so the root is always their beginning.
+    fs::path RelativePath(const fs::path &entry) const { return entry.native().substr(sourceRoot_.native().size()); }
+
+    // Applies the merge rule to one entry of the source tree: a directory at the target, or a
+    // file with the same content, keeps it from being transferred. Returns true when the entry
+    // was transferred; a failure is reported.
+    bool MergeFile(const fs::path &entry)
+    {
+        const fs::path target = destinationRoot_.native() + RelativePath(entry).native();
+        if (const FileFailure failure = PrepareFolder(target.parent_path())) {
+            observer_.ReportFailure(*failure);
+            return false;
+        }
+        std::error_code error;
+        const fs::file_status targetStatus = fs::status(target, error);
+        if (fs::is_directory(targetStatus))
+            return false;
+        const bool replacesFile = fs::exists(targetStatus);
+        if (replacesFile && HaveSameContent(entry, target))
+            return false;
+        observer_.PumpEvents();
+        // Looked at again right before the writes: summing may have taken a while.
+        FileFailure failure = LinkOnTheWay(target.parent_path());
+        const TransferKind kind = request_.copyInsteadOfMove ? TransferKind::Copy : TransferKind::Move;
+        if (!failure)
+            failure = TransferEntry(entry, target, kind, request_.keepBackups && replacesFile);
+        if (failure) {
+            observer_.ReportFailure(*failure);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // Makes sure that nothing is written to `folder` through a link, and clears it of
+    // leftovers of stopped merges. Folders on the way that don't exist yet are made later, by
+    // the transfer.
+    FileFailure PrepareFolder(const fs::path &folder)
+    {
+        if (folder == preparedFolder_)
+            return preparedFailure_;
+        preparedFolder_ = folder;
+        preparedFailure_ = LinkOnTheWay(folder);
+        std::error_code error;
+        if (!preparedFailure_ && fs::is_directory(fs::symlink_status(folder, error)))
+            RemoveStaleStagings(folder);
+        return preparedFailure_;
+    }
+
+    // A failure naming the first link between the destination root and `folder`, if any. The
+    // root itself may be a link: the user chose it.
+    FileFailure LinkOnTheWay(const fs::path &folder) const
+    {
+        const auto &native = folder.native();
+        const auto &root = destinationRoot_.native();
+        if (native.size() <= root.size())
+            return std::nullopt;
+        for (auto end = native.find(fs::path::preferred_separator, root.size() + 1);;
+             end = native.find(fs::path::preferred_separator, end + 1)) {
+            const fs::path step = native.substr(0, end);
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(step, error);
+            if (!fs::exists(status))
+                return std::nullopt;
+            if (IsLinkOrJunction(status))
+                return QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message())
+                       + u' ' + DisplayPath(step);
+            if (end == fs::path::string_type::npos)
+                return std::nullopt;
+        }
+    }
+
+    const MergeRequest &request_;
+    MergeObserver &observer_;
+    const fs::path sourceRoot_;
+    const fs::path destinationRoot_;
+    fs::path preparedFolder_;
+    FileFailure preparedFailure_;
+};
+
+fs::path ChildPath(const fs::path &directory, const fs::path &name)
+{
+    auto path = directory.native();
+    path += fs::path::preferred_separator;
+    path += name.native();
+    return path;
+}
+
 } // namespace
 
-void ListFilesRecursive(const QString &directory, QStringList &list, const std::function<void()> &betweenEntries)
+void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list, const std::function<void()> &betweenEntries)
 {
-    if (directory.isEmpty())
+    if (directory.empty())
         return;
-    QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString path = directory + kPathSeparator + info.fileName();
-        if (info.isDir() && !IsLink(info))
-            ListFilesRecursive(path, list, betweenEntries);
-        list.append(path);
+    // A folder being listed, and the entry it is listed as once everything below it is.
+    struct Level {
+        fs::directory_iterator it;
+        fs::path self;
+    };
+    std::vector<Level> levels;
+    std::error_code error;
+    levels.push_back({fs::directory_iterator(directory, error), {}});
+    // No recursion: a tree may be deeper than the stack allows.
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.it == fs::directory_iterator()) {
+            fs::path self = std::move(level.self);
+            levels.pop_back();
+            if (!levels.empty()) {
+                list.push_back(std::move(self));
+                if (betweenEntries)
+                    betweenEntries();
+            }
+            continue;
+        }
+        const fs::path name = level.it->path().filename();
+        const bool isDirectory = level.it->symlink_status(error).type() == fs::file_type::directory;
+        level.it.increment(error);
+        if (error)
+            level.it = fs::directory_iterator();
+        if (IsTemporaryName(name))
+            continue;
+        // The path is built from the folder's own text, so that the root stays its beginning.
+        fs::path path = ChildPath(levels.size() == 1 ? directory : levels.back().self, name);
+        if (isDirectory) {
+            fs::directory_iterator below(path, error);
+            levels.push_back({error ? fs::directory_iterator() : std::move(below), std::move(path)});
+            continue;
+        }
+        list.push_back(std::move(path));
         if (betweenEntries)
             betweenEntries();
     }
-}
-
-bool MergeFile(const QString &entry, const MergeRequest &request, MergeObserver &observer)
-{
-    const QString target = request.destinationRoot + RelativePath(entry, request);
-    const QFileInfo targetInfo(target);
-    if (targetInfo.isDir())
-        return false;
-    const bool replacesFile = targetInfo.exists();
-    if (replacesFile && HaveSameContent(QFileInfo(entry), targetInfo))
-        return false;
-    observer.PumpEvents();
-    const TransferKind kind = request.copyInsteadOfMove ? TransferKind::Copy : TransferKind::Move;
-    if (const FileFailure failure = TransferEntry(entry, target, kind, request.keepBackups && replacesFile)) {
-        observer.ReportFailure(*failure);
-        return false;
-    }
-    return true;
 }
 
 QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer)
@@ -76,9 +192,10 @@ QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer
         observer.SetMaximum(0);
         return {};
     }
+    Merger merger(request, observer);
     const auto pump = [&observer] { observer.PumpEvents(); };
-    QStringList entries;
-    ListFilesRecursive(request.sourceRoot, entries, pump);
+    std::vector<fs::path> entries;
+    ListFilesRecursive(merger.SourceRoot(), entries, pump);
     const int count = int(entries.size());
     observer.SetMaximum(count);
 
@@ -86,15 +203,23 @@ QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer
     for (int i = 0; i < count; ++i) {
         observer.SetPosition(i);
         observer.PumpEvents();
-        if (MergeFile(entries[i], request, observer))
-            transferred.append(RelativePath(entries[i], request));
+        if (merger.MergeFile(entries[i]))
+            transferred.append(DisplayPath(merger.RelativePath(entries[i])));
     }
     observer.SetPosition(count);
     entries.clear();
 
     if (request.removeSourceTree)
-        RemoveTree(request.sourceRoot, pump);
+        RemoveTree(merger.SourceRoot(), pump);
     return transferred;
+}
+
+QString FailureSummary(const QStringList &failures, const QString &countLine)
+{
+    QString text = failures.mid(0, kListedFailures).join(u'\n');
+    if (failures.size() > kListedFailures)
+        text += u'\n' + countLine.arg(kListedFailures).arg(failures.size());
+    return text;
 }
 
 } // namespace zelq

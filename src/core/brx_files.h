@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace zelq {
 
@@ -17,32 +19,40 @@ struct MergeRequest {
     bool removeSourceTree = false;   // the source is a temporary tree, removed afterwards
 };
 
-// What a comparison tells the window that runs it. Every call has a default that does nothing.
+// What a comparison tells whoever runs it. Every call has a default that does nothing. The
+// calls come from the thread that runs the comparison.
 class MergeObserver {
 public:
     virtual ~MergeObserver() = default;
     virtual void SetMaximum(int) {}
     virtual void SetPosition(int) {}
-    // Called between small steps: a moment at which the window may handle its events.
+    // Called between small steps: a moment at which a window on this thread may handle its events.
     virtual void PumpEvents() {}
     // A transfer that failed: the system's text, a blank and the path concerned.
     virtual void ReportFailure(const QString &) {}
 };
 
 // Transfers every entry of the source tree that is new or differs from its counterpart under
-// the destination root, and returns the relative paths (beginning with a separator) of the
-// entries really transferred, in the order of transfer.
+// the destination root, and returns the relative paths (beginning with a separator, names
+// shown as DisplayPath shows them) of the entries really transferred, in the order of
+// transfer. The program's temporary files in the source tree are never transferred. Nothing is
+// written through a link below the destination root: an entry whose way there passes one is a
+// failure. Leftovers of earlier, stopped merges in the folders it writes to are removed.
 QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer);
 
 // Appends the full path of every entry below `directory` to `list`, everything below a
 // directory before the directory itself, siblings in the file system's order. Links are listed
-// and never followed. `betweenEntries` runs after every entry.
-void ListFilesRecursive(const QString &directory, QStringList &list,
+// and never followed; the program's temporary files and folders are left out. Names are taken
+// byte for byte. `betweenEntries` runs after every entry.
+void ListFilesRecursive(const std::filesystem::path &directory, std::vector<std::filesystem::path> &list,
                         const std::function<void()> &betweenEntries = {});
 
-// Applies the merge rule to one entry of the source tree: a directory at the target, or a file
-// with the same content, keeps it from being transferred. Returns true when the entry was
-// transferred; a failure is reported to `observer`.
-bool MergeFile(const QString &entry, const MergeRequest &request, MergeObserver &observer);
+// How many failures one message lists.
+inline constexpr int kListedFailures = 20;
+
+// The failures of one merge as the text of one message: the first kListedFailures of them,
+// one a line, followed, when there were more, by `countLine` with %1 the number listed and
+// %2 the number of all.
+QString FailureSummary(const QStringList &failures, const QString &countLine);
 
 } // namespace zelq

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QFileInfo>
 #include <QString>
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 
 namespace zelq {
@@ -17,13 +17,15 @@ quint32 UpdateCRC32(quint32 value, const void *buffer, std::size_t count);
 
 // The CRC-32 of the file at `path` (links followed). 0 for a missing path, a directory, an
 // empty file or a file that can't be opened; after a read error, the CRC-32 of the bytes read
-// before it. Never reports anything. Not reentrant: every call reads through one buffer.
+// before it. Never reports anything.
 quint32 GetFileCRC32(const QString &path);
 
-// The CRC-32 of the whole file, or nothing when the file is missing, a directory, or can't be
-// opened or read to its end: a comparison must not take an unreadable file for an unchanged one.
-std::optional<quint32> CompleteFileCRC32(const QString &path);
-// The same for a file whose facts are at hand already.
-std::optional<quint32> CompleteFileCRC32(const QFileInfo &file);
+// The CRC-32 of the whole regular file at `path` (links followed), or nothing when it is
+// missing, not a regular file, or can't be opened or read to its end: a comparison must not
+// take an unreadable file for an unchanged one.
+//
+// Both read through one buffer that lives as long as the program: only one thread at a time
+// may sum files.
+std::optional<quint32> CompleteFileCRC32(const std::filesystem::path &path);
 
 } // namespace zelq

@@ -1,10 +1,10 @@
 #include "file_transfer.h"
 
-#include <QRandomGenerator>
-
-#include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "native_path.h"
+#include "temporary_names.h"
 
 namespace zelq {
 
@@ -12,20 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FsPath(const QString &path) { return fs::path(path.toStdU16String()); }
-
-QString QtPath(const fs::path &path) { return QString::fromStdU16String(path.u16string()); }
-
 QString FailureText(const std::error_code &error, const fs::path &path)
 {
-    return QString::fromStdString(error.message()) + u' ' + QtPath(path);
-}
-
-// A name beside `target` that tells where a half-done operation came from.
-fs::path TemporaryName(const fs::path &target)
-{
-    const quint32 tag = QRandomGenerator::global()->generate();
-    return FsPath(QtPath(target) + QStringLiteral(".%1.part").arg(tag, 8, 16, QChar(u'0')));
+    return QString::fromStdString(error.message()) + u' ' + DisplayPath(path);
 }
 
 // Runs `create` on fresh temporary names beside `target` until one was free. Returns the name
@@ -35,7 +24,7 @@ std::optional<fs::path> CreateUnderFreeName(const fs::path &target, Create creat
 {
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const fs::path name = TemporaryName(target);
+        const fs::path name = MergeStagingName(target.parent_path());
         error.clear();
         create(name, error);
         if (!error)
@@ -62,7 +51,7 @@ void CopyFileKeepingTime(const fs::path &from, const fs::path &to, std::error_co
         fs::last_write_time(to, modified, timeError);
 }
 
-void DiscardQuietly(const fs::path &path) { RemoveTree(QtPath(path)); }
+void DiscardQuietly(const fs::path &path) { RemoveTree(path); }
 
 void CopyAnyEntry(const fs::path &from, fs::file_status status, const fs::path &to, std::error_code &error)
 {
@@ -108,7 +97,7 @@ FileFailure BackUp(const fs::path &target)
         staged = StageCopy(target, target, error);
     if (!staged)
         return FailureText(error, target);
-    const fs::path backup = FsPath(BackupName(QtPath(target)));
+    const fs::path backup = BackupName(target);
     fs::rename(*staged, backup, error);
     if (error) {
         DiscardQuietly(*staged);
@@ -137,7 +126,7 @@ FileFailure MoveAcrossVolumes(const fs::path &from, const fs::path &to)
         return FailureText(error, from);
     if (FileFailure failure = PutInPlace(*staged, to))
         return failure;
-    RemoveTree(QtPath(from));
+    RemoveTree(from);
     return std::nullopt;
 }
 
@@ -194,12 +183,15 @@ void RemoveEntry(const fs::path &path, fs::file_type type, const std::function<v
 
 } // namespace
 
-QString BackupName(const QString &target) { return target + QStringLiteral(".bak"); }
-
-FileFailure TransferEntry(const QString &from, const QString &to, TransferKind kind, bool keepBackup)
+fs::path BackupName(const fs::path &target)
 {
-    const fs::path source = FsPath(from);
-    const fs::path target = FsPath(to);
+    fs::path backup = target;
+    backup += ".bak";
+    return backup;
+}
+
+FileFailure TransferEntry(const fs::path &source, const fs::path &target, TransferKind kind, bool keepBackup)
+{
     std::error_code error;
     // A rename can't put a folder in place of a file; find out before anything changes.
     if (fs::is_directory(fs::symlink_status(source, error)) && fs::exists(fs::symlink_status(target, error)))
@@ -225,15 +217,26 @@ FileFailure TransferEntry(const QString &from, const QString &to, TransferKind k
     return staged ? PutInPlace(*staged, target) : Move(source, target);
 }
 
-void RemoveTree(const QString &root, const std::function<void()> &betweenEntries)
+void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntries)
 {
-    if (root.isEmpty())
+    if (root.empty())
         return;
-    const fs::path top = FsPath(root);
     std::error_code error;
-    const fs::file_type type = fs::symlink_status(top, error).type();
+    const fs::file_type type = fs::symlink_status(root, error).type();
     if (!error)
-        RemoveEntry(top, type, betweenEntries);
+        RemoveEntry(root, type, betweenEntries);
+}
+
+void RemoveStaleStagings(const fs::path &folder)
+{
+    std::vector<fs::path> stale;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (IsMergeStagingName(it->path().filename()))
+            stale.push_back(it->path());
+    }
+    for (const fs::path &leftover : stale)
+        RemoveTree(leftover);
 }
 
 } // namespace zelq

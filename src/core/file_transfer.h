@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -16,17 +17,21 @@ enum class TransferKind { Move, Copy };
 // Brings `from` (a file, a link or a whole directory) to `to`, creating the folders on the way.
 // A file or link already at `to` is replaced; with `keepBackup` it first becomes `to`.bak,
 // replacing an older backup. A move is a rename, or across volumes a copy followed by the
-// removal of `from`; a copy goes to a temporary name beside `to` and is renamed over it. Links
-// are carried as links. Whenever the operation stops, `to` holds either its whole old or its
-// whole new content, and the backup the whole old content.
-FileFailure TransferEntry(const QString &from, const QString &to, TransferKind kind, bool keepBackup);
+// removal of `from`; a copy is prepared under a short temporary name beside `to` and renamed
+// over it. Links are carried as links. Whenever the operation stops, `to` holds either its
+// whole old or its whole new content, and the backup the whole old content.
+FileFailure TransferEntry(const std::filesystem::path &from, const std::filesystem::path &to, TransferKind kind,
+                          bool keepBackup);
 
 // The name under which TransferEntry keeps the old content of `target`.
-QString BackupName(const QString &target);
+std::filesystem::path BackupName(const std::filesystem::path &target);
 
 // Removes `root` and everything below it: read-only entries too, links themselves and never
 // what they point to. What can't be removed stays, silently. `betweenEntries` runs after
 // every entry.
-void RemoveTree(const QString &root, const std::function<void()> &betweenEntries = {});
+void RemoveTree(const std::filesystem::path &root, const std::function<void()> &betweenEntries = {});
+
+// Removes from `folder` what stopped transfers left there under their temporary names.
+void RemoveStaleStagings(const std::filesystem::path &folder);
 
 } // namespace zelq

@@ -28,6 +28,7 @@ constexpr TextRow kTexts[] = {
     {TextId::CompareFiles, u"Сравнение файлов", u"Compare files"},
     {TextId::AddPathCaption, u"Вручную добавить файл или директорию", u"Manual add user's file or path"},
     {TextId::AddPathPrompt, u"Пример: res\\*.xml", u"Example: res\\*.xml"},
+    {TextId::FailuresListed, u"(показаны первые %1 из %2 ошибок)", u"(the first %1 of %2 failures are listed)"},
 
     {TextId::MainGetContents, u"Загрузить\nконтент", u"Load\ncontent"},
     {TextId::MainAddToListHint, u"Добавить в список задач распаковщика", u"Add selected elemet(-s) to unpack list"},
@@ -87,6 +88,7 @@ void ApplyProgramTexts(int languageIndex)
     sCompareFiles = InterfaceText(TextId::CompareFiles, languageIndex);
     sAddPathCaption = InterfaceText(TextId::AddPathCaption, languageIndex);
     sAddPathPrompt = InterfaceText(TextId::AddPathPrompt, languageIndex);
+    sFailuresListed = InterfaceText(TextId::FailuresListed, languageIndex);
 }
 
 } // namespace zelq

@@ -8,7 +8,7 @@ namespace zelq {
 enum class TextId {
     // program-wide texts
     Unpacking, Of, BuildingTree, PathError, SearchDone, NoNewFiles, CompareFiles,
-    AddPathCaption, AddPathPrompt,
+    AddPathCaption, AddPathPrompt, FailuresListed,
     // main window
     MainGetContents, MainAddToListHint, MainUnpack, MainUnpackHint, MainCancel, MainSettings,
     MainSearchLabel, MainUnpackListLabel, MainContentTreeLabel, MainCompareMenuItem,
@@ -23,7 +23,7 @@ enum class TextId {
 // The language index of the settings: 0 is Russian, anything else English.
 QString InterfaceText(TextId id, int languageIndex);
 
-// The nine program-wide texts of the current language; empty until ApplyProgramTexts runs.
+// The program-wide texts of the current language; empty until ApplyProgramTexts runs.
 inline QString sUnpacking;
 inline QString sOf;
 inline QString sBuildingTree;
@@ -33,6 +33,7 @@ inline QString sNoNewFiles;
 inline QString sCompareFiles;
 inline QString sAddPathCaption;
 inline QString sAddPathPrompt;
+inline QString sFailuresListed;  // %1 failures listed of %2
 
 void ApplyProgramTexts(int languageIndex);
 

@@ -56,6 +56,8 @@ ProgramPaths ProgramPaths::ForExecutable(const QString &executablePath)
     paths.UnpackListFile = ReplaceExtension(executablePath, QStringLiteral(".fv"));
     paths.DefaultPackDir = inAppDir + QStringLiteral("res_packages");
     paths.DefaultUnpackDir = inAppDir + QStringLiteral("res_unpack");
+    // A folder of the user's, only ever read; the unpack's temporary folder is made elsewhere
+    // (CreateTemporaryOutputFolder) under a name of its own.
     paths.DefaultCompDir = paths.DefaultUnpackDir + kPathSeparator + QStringLiteral("tmp");
     return paths;
 }

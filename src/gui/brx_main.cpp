@@ -22,6 +22,7 @@
 #include "process_runner.h"
 #include "program_state.h"
 #include "system_error.h"
+#include "temporary_names.h"
 #include "tree_search.h"
 #include "unpack_filters.h"
 #include "user_prompts.h"
@@ -278,14 +279,24 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
         CompareMode = false;
         return;
     }
-    const bool compareAfter = F_Settings->ui->Chb_CheckCRC->isChecked();
-    const QString outputDir = compareAfter && !CompareMode ? UnpackDir + kPathSeparator + QStringLiteral("tmp") : UnpackDir;
+    // An unpack with comparison writes into a folder made for it alone, which the comparison
+    // empties and removes: nothing of the user's is ever in it.
+    QString temporaryFolder;
+    if (F_Settings->ui->Chb_CheckCRC->isChecked() && !CompareMode) {
+        const TemporaryOutputFolder made = CreateTemporaryOutputFolder(UnpackDir);
+        if (made.failure) {
+            Prompts().ShowMessage(this, *made.failure);
+            CompareMode = false;
+            return;
+        }
+        temporaryFolder = made.path;
+    }
     CancelRequested = false;
     SetBusy(sender, false);
-    RunUnpacker(ReduceToFilters(ui->LB_Unpack->Entries().Entries()), outputDir);
+    RunUnpacker(ReduceToFilters(ui->LB_Unpack->Entries().Entries()), temporaryFolder.isEmpty() ? UnpackDir : temporaryFolder);
     if (QuitRequested)
         return;
-    FinishUnpack(sender);
+    FinishUnpack(sender, temporaryFolder);
 }
 
 void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
@@ -304,11 +315,12 @@ void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
     ui->PBar1->setValue(ui->PBar1->maximum());
 }
 
-void TF_Main::FinishUnpack(QObject *sender)
+void TF_Main::FinishUnpack(QObject *sender, const QString &temporaryFolder)
 {
     if (F_Settings->ui->Chb_CheckCRC->isChecked()) {
         ui->Btn_Cancel->setEnabled(false);
-        RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->ui->Chb_BackupFiles->isChecked());
+        RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->ui->Chb_BackupFiles->isChecked(),
+                           temporaryFolder);
     }
     CompareMode = false;
     CancelRequested = false;

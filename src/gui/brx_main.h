@@ -74,7 +74,8 @@ private:
     void FormDestroy();
     void ChooseDirectories();
     void RunUnpacker(const QStringList &filters, const QString &outputDir);
-    void FinishUnpack(QObject *sender);
+    // `temporaryFolder`: where the unpacker wrote when the comparison takes its files from there.
+    void FinishUnpack(QObject *sender, const QString &temporaryFolder);
     bool UnpackPathsAreUsable();
     void ReplaceListEntries(QStringList entries);
     bool IsKeyPreviewTarget(QObject *watched) const;

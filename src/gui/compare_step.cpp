@@ -1,54 +1,57 @@
 #include "compare_step.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QMutex>
 #include <QProgressBar>
+
+#include <atomic>
 
 #include "brx_detail.h"
 #include "brx_files.h"
 #include "interface_texts.h"
-#include "program_paths.h"
 #include "program_state.h"
 #include "user_prompts.h"
+#include "worker_thread.h"
 
 namespace zelq {
 
 namespace {
 
-// Shows a comparison on the main window. Window events are handled every few dozen
-// milliseconds: often enough to feel immediate, seldom enough to cost nothing per file.
-class WindowMergeObserver final : public MergeObserver {
+// What the comparison's thread reports, kept until the window thread shows it: the progress
+// at its next look, the failures all together at the end.
+class SharedMergeObserver final : public MergeObserver {
 public:
-    WindowMergeObserver(QProgressBar *bar, QWidget *window)
-        : bar_(bar), window_(window)
+    void SetMaximum(int maximum) override { maximum_ = maximum; }
+    void SetPosition(int position) override { position_ = position; }
+    void ReportFailure(const QString &text) override
     {
-        sincePump_.start();
+        const QMutexLocker lock(&mutex_);
+        failures_.append(text);
     }
 
-    void SetMaximum(int maximum) override { bar_->setMaximum(maximum); }
-    void SetPosition(int position) override { bar_->setValue(position); }
-    void PumpEvents() override
+    void ShowProgress(QProgressBar *bar) const
     {
-        constexpr qint64 kPumpIntervalMs = 25;
-        if (sincePump_.elapsed() < kPumpIntervalMs)
-            return;
-        QCoreApplication::processEvents();
-        sincePump_.restart();
+        bar->setMaximum(maximum_);
+        bar->setValue(position_);
     }
-    void ReportFailure(const QString &text) override { Prompts().ShowMessage(window_, text); }
+    QStringList Failures() const
+    {
+        const QMutexLocker lock(&mutex_);
+        return failures_;
+    }
 
 private:
-    QProgressBar *bar_;
-    QWidget *window_;
-    QElapsedTimer sincePump_;
+    std::atomic<int> maximum_{0};
+    std::atomic<int> position_{0};
+    mutable QMutex mutex_;
+    QStringList failures_;
 };
 
-MergeRequest RequestForThisUnpack(bool keepBackups)
+MergeRequest RequestForThisUnpack(bool keepBackups, const QString &temporaryFolder)
 {
     MergeRequest request;
     request.destinationRoot = UnpackDir;
-    request.sourceRoot = CompareMode ? CompDir : UnpackDir + kPathSeparator + QStringLiteral("tmp");
+    request.sourceRoot = CompareMode ? CompDir : temporaryFolder;
     request.copyInsteadOfMove = CompareMode;
     request.keepBackups = keepBackups;
     request.removeSourceTree = !CompareMode;
@@ -57,12 +60,22 @@ MergeRequest RequestForThisUnpack(bool keepBackups)
 
 } // namespace
 
-void RunCompareAndMerge(QLabel *progressLabel, QProgressBar *progressBar, TF_Details *details, bool keepBackups)
+void RunCompareAndMerge(QLabel *progressLabel, QProgressBar *progressBar, TF_Details *details, bool keepBackups,
+                        const QString &temporaryFolder)
 {
     QWidget *window = progressLabel->window();
     progressLabel->setText(sCompareFiles);
-    WindowMergeObserver observer(progressBar, window);
-    const QStringList transferred = CompareAndMerge(RequestForThisUnpack(keepBackups), observer);
+    const MergeRequest request = RequestForThisUnpack(keepBackups, temporaryFolder);
+    SharedMergeObserver observer;
+    QStringList transferred;
+    // Often enough for the bar to move smoothly, seldom enough to cost nothing.
+    constexpr std::chrono::milliseconds kProgressInterval(25);
+    RunOnWorkerThread([&] { transferred = CompareAndMerge(request, observer); },
+                      [&] { observer.ShowProgress(progressBar); }, kProgressInterval);
+    observer.ShowProgress(progressBar);
+
+    if (const QStringList failures = observer.Failures(); !failures.isEmpty())
+        Prompts().ShowMessage(window, FailureSummary(failures, sFailuresListed));
     if (transferred.isEmpty())
         Prompts().ShowMessage(window, sNoNewFiles);
     else

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "brx_files.h"
 
@@ -27,6 +29,22 @@ inline QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The same for a path in the file system's form, whose names may be any bytes.
+inline bool WriteFile(const std::filesystem::path &path, const QByteArray &content)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream file(path, std::ios::binary);
+    file.write(content.constData(), content.size());
+    return bool(file.flush());
+}
+
+inline QByteArray ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
 }
 
 inline QString LinkText(const QString &path)

@@ -8,7 +8,9 @@
 #include "brx_files.h"
 #include "file_transfer.h"
 #include "merge_fixtures.h"
+#include "native_path.h"
 #include "program_paths.h"
+#include "temporary_names.h"
 #include "unprivileged_access.h"
 
 using namespace zelq;
@@ -18,14 +20,16 @@ namespace {
 
 enum class Mode { Normal, AlternativeFolder };
 
+namespace fs = std::filesystem;
+
 // The two trees of a merge inside one temporary folder, laid out as the program lays them:
-// in normal mode the source is the temporary tree inside the output folder.
+// in normal mode the source is the temporary folder made for the unpack inside the output folder.
 struct MergeScene {
     MergeScene(const QString &root, Mode mode, bool keepBackups)
         : outside(root + QStringLiteral("/outside"))
     {
         request.destinationRoot = root + QStringLiteral("/out");
-        request.sourceRoot = mode == Mode::Normal ? request.destinationRoot + QStringLiteral("/tmp")
+        request.sourceRoot = mode == Mode::Normal ? CreateTemporaryOutputFolder(request.destinationRoot).path
                                                   : root + QStringLiteral("/alt");
         request.copyInsteadOfMove = mode == Mode::AlternativeFolder;
         request.removeSourceTree = mode == Mode::Normal;
@@ -36,6 +40,9 @@ struct MergeScene {
 
     QString Source(const QString &relative) const { return request.sourceRoot + relative; }
     QString Target(const QString &relative) const { return request.destinationRoot + relative; }
+    // The same for names that may be any bytes.
+    fs::path Source(const std::string &relative) const { return NativePath(request.sourceRoot).native() + relative; }
+    fs::path Target(const std::string &relative) const { return NativePath(request.destinationRoot).native() + relative; }
 
     QStringList Merge()
     {
@@ -83,8 +90,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caseDir");
         QTest::addColumn<Mode>("mode");
-        const QString casesDir = QFINDTESTDATA("../data/merge");
-        QVERIFY(!casesDir.isEmpty());
+        const QString casesDir = QStringLiteral(ZELQ_MERGE_CASES_DIR);
+        QVERIFY(QFileInfo(casesDir).isDir());
         const QStringList cases = QDir(casesDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         QVERIFY(!cases.isEmpty());
         for (const QString &name : cases) {
@@ -127,9 +134,16 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral(".."), top + QStringLiteral("/a/loop")));
         QVERIFY(QFile::link(QStringLiteral("/"), top + QStringLiteral("/a/top_of_system")));
         QVERIFY(QFile::link(QStringLiteral("nowhere"), top + QStringLiteral("/dangling")));
+        // Temporary files of the unpacker and of the merge, and a temporary folder, are no content.
+        QVERIFY(WriteFile(top + QStringLiteral("/a/.~zelqunpack-812-3"), "partial"));
+        QVERIFY(WriteFile(top + QStringLiteral("/.~zelqmerge-0badf00d"), "staged"));
+        QVERIFY(WriteFile(top + QStringLiteral("/.~zelqtmp-Ab3dEf/res/x.txt"), "x"));
 
+        std::vector<fs::path> listed;
+        ListFilesRecursive(NativePath(top), listed);
         QStringList list;
-        ListFilesRecursive(top, list);
+        for (const fs::path &path : listed)
+            list.append(DisplayPath(path));
 
         QStringList expected{QStringLiteral("/a"), QStringLiteral("/a/b"), QStringLiteral("/a/b/c.txt"),
                              QStringLiteral("/a/.hidden"), QStringLiteral("/a/loop"), QStringLiteral("/a/top_of_system"),
@@ -148,8 +162,11 @@ private Q_SLOTS:
         // Siblings keep the order in which the file system gives them.
         QStringList topLevel;
         QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext())
-            topLevel.append(top + kPathSeparator + QFileInfo(it.next()).fileName());
+        while (it.hasNext()) {
+            const QString name = QFileInfo(it.next()).fileName();
+            if (!name.startsWith(QStringLiteral(".~zelq")))
+                topLevel.append(top + kPathSeparator + name);
+        }
         QStringList listedTopLevel;
         for (const QString &path : list)
             if (topLevel.contains(path))
@@ -299,9 +316,10 @@ private Q_SLOTS:
         QCOMPARE(scene.observer.failures.size(), failures);
         QStringList outputAfter = Snapshot(scene.request.destinationRoot);
         outputAfter.removeAll(QStringLiteral("/res/fine.txt = fine"));
-        outputAfter.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("/tmp")); });
+        const auto inTemporaryFolder = [](const QString &line) { return line.startsWith(QStringLiteral("/.~zelqtmp-")); };
+        outputAfter.removeIf(inTemporaryFolder);
         QStringList expected = outputBefore;
-        expected.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("/tmp")); });
+        expected.removeIf(inTemporaryFolder);
         QCOMPARE(outputAfter, expected);
     }
 
@@ -413,9 +431,221 @@ private Q_SLOTS:
         QVERIFY(scene.observer.pumps >= 6);
     }
 
+    // A folder of the user's named tmp in the output folder is none of the unpack's business:
+    // the unpack writes into a fresh folder of its own, and the merge takes its files from there.
+    void usersTmpFolderSurvivesAnUnpackWithComparison()
+    {
+        QTemporaryDir root;
+        const QString out = root.filePath(QStringLiteral("out"));
+        QVERIFY(WriteFile(out + QStringLiteral("/tmp/res/a.txt"), "the user's own a"));
+        QVERIFY(WriteFile(out + QStringLiteral("/tmp/notes.txt"), "the user's notes"));
+        QVERIFY(WriteFile(out + QStringLiteral("/res/a.txt"), "old a"));
+        const QStringList usersTmp = Snapshot(out + QStringLiteral("/tmp"));
+
+        const TemporaryOutputFolder made = CreateTemporaryOutputFolder(out);
+        QVERIFY(!made.failure);
+        QVERIFY2(made.path.startsWith(out + QStringLiteral("/.~zelqtmp-")), qPrintable(made.path));
+        QVERIFY(QDir(made.path).isEmpty());
+        // What the unpacker extracts: one file at the same relative path as the user's in tmp.
+        QVERIFY(WriteFile(made.path + QStringLiteral("/res/a.txt"), "new a"));
+        QVERIFY(WriteFile(made.path + QStringLiteral("/res/b.txt"), "new b"));
+        MergeRequest request;
+        request.sourceRoot = made.path;
+        request.destinationRoot = out;
+        request.removeSourceTree = true;
+        request.keepBackups = true;
+        RecordingObserver observer;
+
+        QStringList merged = CompareAndMerge(request, observer);
+        merged.sort();
+        QCOMPARE(merged, (QStringList{Native(QStringLiteral("/res/a.txt")), Native(QStringLiteral("/res/b.txt"))}));
+        QCOMPARE(observer.failures, QStringList());
+        QCOMPARE(Snapshot(out + QStringLiteral("/tmp")), usersTmp);
+        QCOMPARE(ReadFile(out + QStringLiteral("/res/a.txt")), QByteArray("new a"));
+        QCOMPARE(ReadFile(out + QStringLiteral("/res/a.txt.bak")), QByteArray("old a"));
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("res"), QStringLiteral("tmp")}));
+    }
+
+    void temporaryOutputFolderIsFreshEachTimeOrTellsWhy()
+    {
+        QTemporaryDir root;
+        const QString out = root.filePath(QStringLiteral("not yet there/out"));
+        const TemporaryOutputFolder first = CreateTemporaryOutputFolder(out);
+        const TemporaryOutputFolder second = CreateTemporaryOutputFolder(out);
+        QVERIFY(QFileInfo(first.path).isDir());
+        QVERIFY(QFileInfo(second.path).isDir());
+        QVERIFY(first.path != second.path);
+
+        QVERIFY(WriteFile(root.filePath(QStringLiteral("a file")), "not a folder"));
+        const QString below = root.filePath(QStringLiteral("a file/out"));
+        const TemporaryOutputFolder failed = CreateTemporaryOutputFolder(below);
+        QVERIFY(failed.path.isEmpty());
+        QVERIFY(failed.failure);
+        QVERIFY2(failed.failure->endsWith(u' ' + below), qPrintable(*failed.failure));
+    }
+
+    // A killed unpacker or merge leaves a temporary file: it never passes for content, and
+    // the merge's own leftovers in the folders it writes to go.
+    void temporaryFilesAreNoContentAndStaleOnesGo_data() { AddModes(); }
+
+    void temporaryFilesAreNoContentAndStaleOnesGo()
+    {
+        QFETCH(Mode, mode);
+        QTemporaryDir root;
+        MergeScene scene(root.path(), mode, true);
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/.~zelqunpack-4242-1")), "partial"));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/.~zelqmerge-00c0ffee")), "staged"));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/a.txt")), "new a"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/a.txt")), "old a"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/.~zelqmerge-0badf00d")), "stale"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/.~zelqmerge-1badf00d/inner.txt")), "stale folder"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/.~zelqunpack-1-1")), "not the merge's"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/untouched/.~zelqmerge-2badf00d")), "in no folder merged to"));
+        const QStringList sourceBefore = Snapshot(scene.request.sourceRoot);
+
+        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/res/a.txt"))});
+        QCOMPARE(scene.observer.failures, QStringList());
+        QCOMPARE(scene.observer.maximum, 2);
+        QCOMPARE(Snapshot(scene.Target(QStringLiteral("/res"))),
+                 (QStringList{QStringLiteral("/.~zelqunpack-1-1 = not%20the%20merge%27s"), QStringLiteral("/a.txt = new%20a"),
+                              QStringLiteral("/a.txt.bak = old%20a")}));
+        QVERIFY(QFileInfo::exists(scene.Target(QStringLiteral("/untouched/.~zelqmerge-2badf00d"))));
+        if (mode == Mode::Normal)
+            QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
+        else
+            QCOMPARE(Snapshot(scene.request.sourceRoot), sourceBefore);
+    }
+
+    // The merge's temporary names are short, so a name that fits the file system can be
+    // copied, replaced and backed up.
+    void namesNearTheLimit_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("keepBackups");
+        QTest::newRow("normal") << Mode::Normal << false;
+        QTest::newRow("normal, backups") << Mode::Normal << true;
+        QTest::newRow("alternative folder") << Mode::AlternativeFolder << false;
+        QTest::newRow("alternative folder, backups") << Mode::AlternativeFolder << true;
+    }
+
+    void namesNearTheLimit()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(bool, keepBackups);
+        QTemporaryDir root;
+        MergeScene scene(root.path(), mode, keepBackups);
+        const QString changed = QStringLiteral("/res/") + QString(246, u'c') + QStringLiteral(".txt");  // 250 bytes
+        const QString fresh = QStringLiteral("/res/") + QString(251, u'f') + QStringLiteral(".txt");    // 255 bytes
+        QVERIFY(WriteFile(scene.Source(changed), "new"));
+        QVERIFY(WriteFile(scene.Target(changed), "old"));
+        QVERIFY(WriteFile(scene.Source(fresh), "fresh"));
+
+        QStringList expected{Native(changed), Native(fresh)};
+        expected.sort();
+        QCOMPARE(scene.Merge(), expected);
+        QCOMPARE(scene.observer.failures, QStringList());
+        QCOMPARE(ReadFile(scene.Target(changed)), QByteArray("new"));
+        QCOMPARE(ReadFile(scene.Target(fresh)), QByteArray("fresh"));
+        QCOMPARE(ReadFile(scene.Target(changed) + QStringLiteral(".bak")), keepBackups ? QByteArray("old") : QByteArray());
+    }
+
+    // Names are bytes: one that is no valid UTF-8 is compared, moved or copied like any
+    // other, and shown with its stray bytes as \xNN.
+    void namesThatAreNotUtf8_data() { AddModes(); }
+
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(Mode, mode);
+        QTemporaryDir root;
+        MergeScene scene(root.path(), mode, true);
+        const std::string changed = "/res/caf\xE9.txt";
+        const std::string fresh = "/res/\xFF\xFE/name.txt";
+        QVERIFY(WriteFile(scene.Source(changed), "new caf\xE9"));
+        QVERIFY(WriteFile(scene.Target(changed), "old caf\xE9"));
+        QVERIFY(WriteFile(scene.Source(fresh), "fresh"));
+
+        QStringList expected{Native(QStringLiteral("/res/caf\\xE9.txt")), Native(QStringLiteral("/res/\\xFF\\xFE/name.txt"))};
+        expected.sort();
+        QCOMPARE(scene.Merge(), expected);
+        QCOMPARE(scene.observer.failures, QStringList());
+        QCOMPARE(ReadFile(scene.Target(changed)), QByteArray("new caf\xE9"));
+        QCOMPARE(ReadFile(BackupName(scene.Target(changed))), QByteArray("old caf\xE9"));
+        QCOMPARE(ReadFile(scene.Target(fresh)), QByteArray("fresh"));
+        if (mode == Mode::Normal) {
+            QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
+        } else {
+            QCOMPARE(ReadFile(scene.Source(changed)), QByteArray("new caf\xE9"));
+            QCOMPARE(ReadFile(scene.Source(fresh)), QByteArray("fresh"));
+        }
+        // Qt's own removal passes over such names.
+        RemoveTree(NativePath(root.path()));
+    }
+
+    // A link in the output folder leads elsewhere: nothing is written through it, and every
+    // entry below it is a failure that names it.
+    void nothingIsWrittenThroughALinkInTheOutput_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<int>("failures");
+        for (const Mode mode : {Mode::Normal, Mode::AlternativeFolder}) {
+            const char *modeName = mode == Mode::Normal ? "normal" : "alternative folder";
+            QTest::addRow("%s: the entries' folder", modeName) << mode << QStringLiteral("/res/gui") << 2;
+            // The folder gui too would be made below the link.
+            QTest::addRow("%s: a folder above", modeName) << mode << QStringLiteral("/res") << 3;
+        }
+    }
+
+    void nothingIsWrittenThroughALinkInTheOutput()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(QString, linked);
+        QFETCH(int, failures);
+        QTemporaryDir root;
+        MergeScene scene(root.path(), mode, true);
+        QVERIFY(WriteFile(scene.outside + QStringLiteral("/gui/a.png"), "outside a"));
+        QVERIFY(QDir().mkpath(QFileInfo(scene.Target(linked)).path()));
+        QVERIFY(QFile::link(linked == u"/res" ? scene.outside : scene.outside + QStringLiteral("/gui"), scene.Target(linked)));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/a.png")), "new a"));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/b.png")), "new b"));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/fine.txt")), "fine"));
+        const QStringList outsideBefore = Snapshot(scene.outside);
+
+        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/fine.txt"))});
+        QCOMPARE(scene.observer.failures.size(), failures);
+        const QString loopText = QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+        for (const QString &failure : scene.observer.failures)
+            QCOMPARE(failure, loopText + u' ' + scene.Target(linked));
+        QCOMPARE(Snapshot(scene.outside), outsideBefore);
+    }
+
+    void failureSummaryListsTheFirstTwentyAndTheCount_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("lastLine");
+        QTest::newRow("one") << 1 << QStringLiteral("failure 1");
+        QTest::newRow("twenty") << 20 << QStringLiteral("failure 20");
+        QTest::newRow("twenty-one") << 21 << QStringLiteral("20 of 21");
+        QTest::newRow("many") << 1000 << QStringLiteral("20 of 1000");
+    }
+
+    void failureSummaryListsTheFirstTwentyAndTheCount()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, lastLine);
+        QStringList failures;
+        for (int i = 1; i <= count; ++i)
+            failures.append(QStringLiteral("failure %1").arg(i));
+        const QStringList lines = FailureSummary(failures, QStringLiteral("%1 of %2")).split(u'\n');
+        QCOMPARE(lines.size(), qMin(count, kListedFailures) + (count > kListedFailures ? 1 : 0));
+        QCOMPARE(lines.constFirst(), QStringLiteral("failure 1"));
+        QCOMPARE(lines.constLast(), lastLine);
+    }
+
     void backupNameIsTheTargetWithBak()
     {
-        QCOMPARE(BackupName(QStringLiteral("/out/res/a.png")), QStringLiteral("/out/res/a.png.bak"));
+        QCOMPARE(BackupName(fs::path("/out/res/a.png")), fs::path("/out/res/a.png.bak"));
     }
 };
 

@@ -114,7 +114,7 @@ struct Scene {
         for (int i = 0; i < kFiles; ++i) {
             WriteFile(destination + RelativePath(i), contents.of[Old][i]);
             if (HadOlderBackup(i))
-                WriteFile(BackupName(destination + RelativePath(i)), contents.of[Older][i]);
+                WriteFile(destination + RelativePath(i) + QStringLiteral(".bak"), contents.of[Older][i]);
             WriteFile(source + RelativePath(i), contents.of[New][i]);
         }
     }
@@ -129,7 +129,7 @@ struct Scene {
     {
         for (int i = 0; i < kFiles; ++i) {
             const QString target = destination + RelativePath(i);
-            if (ReadFile(target) != contents.of[New][i] || ReadFile(BackupName(target)) != contents.of[Old][i])
+            if (ReadFile(target) != contents.of[New][i] || ReadFile(target + QStringLiteral(".bak")) != contents.of[Old][i])
                 return false;
         }
         return copy || !QFileInfo::exists(source);
@@ -143,7 +143,7 @@ struct Scene {
         const bool isNew = now == contents.of[New][i];
         if (!isNew && now != contents.of[Old][i])
             return QStringLiteral("target holds neither its old nor its new content: ") + target;
-        const QString backup = BackupName(target);
+        const QString backup = target + QStringLiteral(".bak");
         const QByteArray saved = ReadFile(backup);
         const bool backupIsOld = saved == contents.of[Old][i];
         if (isNew && !backupIsOld)
@@ -241,6 +241,10 @@ private Q_SLOTS:
         MergeObserver quiet;
         CompareAndMerge(RequestFor(scene->source, scene->destination, copy), quiet);
         QVERIFY(scene->IsComplete(contents_));
+        // What the killed merges had prepared and not yet put in place is gone with it.
+        QDirIterator it(scene->destination, {QStringLiteral(".~zelq*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        QVERIFY2(!it.hasNext(), qPrintable(it.hasNext() ? it.next() : QString()));
     }
 };
 

@@ -6,7 +6,10 @@
 
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include "brx_getcrc32.h"
+#include "native_path.h"
 #include "unprivileged_access.h"
 
 using namespace zelq;
@@ -53,6 +56,8 @@ private Q_SLOTS:
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("folder")));
         QVERIFY(QFile::link(PathOf(QStringLiteral("nowhere")), PathOf(QStringLiteral("dangling"))));
         QVERIFY(!WriteFile(PathOf(QStringLiteral("empty.bin")), {}).isEmpty());
+        // Opening a pipe for reading would wait for a writer that never comes.
+        QCOMPARE(mkfifo(QFile::encodeName(PathOf(QStringLiteral("pipe"))).constData(), 0600), 0);
     }
 
     void knownValue()
@@ -85,7 +90,7 @@ private Q_SLOTS:
         const QString path = WriteFile(PathOf(QStringLiteral("sized.bin")), bytes);
         QVERIFY(!path.isEmpty());
         QCOMPARE(GetFileCRC32(path), ZlibCrc32(bytes));
-        QCOMPARE(CompleteFileCRC32(path), std::optional<quint32>(ZlibCrc32(bytes)));
+        QCOMPARE(CompleteFileCRC32(NativePath(path)), std::optional<quint32>(ZlibCrc32(bytes)));
     }
 
     void zeroForWhatIsNoReadableFile_data()
@@ -96,6 +101,7 @@ private Q_SLOTS:
         QTest::newRow("directory") << QStringLiteral("folder") << false;
         QTest::newRow("link to nothing") << QStringLiteral("dangling") << false;
         QTest::newRow("empty file") << QStringLiteral("empty.bin") << true;
+        QTest::newRow("pipe") << QStringLiteral("pipe") << false;
     }
 
     void zeroForWhatIsNoReadableFile()
@@ -103,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, complete);
         QCOMPARE(GetFileCRC32(PathOf(name)), 0u);
-        QCOMPARE(CompleteFileCRC32(PathOf(name)).has_value(), complete);
+        QCOMPARE(CompleteFileCRC32(NativePath(PathOf(name))).has_value(), complete);
     }
 
     void linkIsFollowed()
@@ -136,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
 
         QCOMPARE(GetFileCRC32(path), 0u);
-        QVERIFY(!CompleteFileCRC32(path));
+        QVERIFY(!CompleteFileCRC32(NativePath(path)));
     }
 };
 

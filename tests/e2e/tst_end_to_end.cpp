@@ -133,10 +133,36 @@ private Q_SLOTS:
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 2);
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua.bak"_qs), QByteArray("edited"));
         QCOMPARE(FilesBelow(UnpackDir).size(), firstFiles.size() + 1);
-        QVERIFY(!QFile::exists(UnpackDir + u"/tmp"_qs));
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
 
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{sNoNewFiles});
+    }
+
+    // A folder named tmp in the output folder is the user's: an unpack with comparison leaves
+    // it as it was, byte for byte, even where it holds a file of the unpacked path, and still merges.
+    void usersTmpFolderSurvivesAComparison()
+    {
+        TF_Main &main = Start();
+        main.F_Settings->ui->Chb_CheckCRC->setChecked(true);
+        prompts->messages.clear();
+        UnpackDir = folder->File(u"out"_qs);
+        QVERIFY(QDir().mkpath(UnpackDir + u"/tmp/res/scripts"_qs));
+        ProgramFolder::WriteFile(UnpackDir + u"/tmp/res/scripts/main.lua"_qs, "the user's own");
+        ProgramFolder::WriteFile(UnpackDir + u"/tmp/notes.txt"_qs, "the user's notes");
+        main.ui->LB_Unpack->Entries().SetEntries({u"res\\scripts\\main.lua"_qs});
+        main.UpdateUnpackButton(main.ui->LB_Unpack);
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QCOMPARE(FilesBelow(UnpackDir + u"/tmp"_qs), (QStringList{u"notes.txt"_qs, u"res/scripts/main.lua"_qs}));
+        QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/tmp/res/scripts/main.lua"_qs), QByteArray("the user's own"));
+        QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/tmp/notes.txt"_qs), QByteArray("the user's notes"));
+        QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
+        QVERIFY(!ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua"_qs).isEmpty());
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{u"res"_qs, u"tmp"_qs}));
     }
 
     void hostilePackagesFolderNameRunsNothing()

@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include "interface_texts.h"
 #include "list_box_tools.h"
 #include "program_state.h"
+#include "temporary_names.h"
 #include "test_doubles.h"
 
 using namespace zelq;
@@ -234,12 +236,13 @@ private Q_SLOTS:
         UnpackDir = root.filePath(QStringLiteral("out"));
         CompDir = root.filePath(QStringLiteral("alt"));
         CompareMode = alternativeFolder;
-        const QString source = alternativeFolder ? CompDir : UnpackDir + QStringLiteral("/tmp");
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString source = alternativeFolder ? CompDir : temporaryFolder;
         QVERIFY(WriteFile(source + QStringLiteral("/res/gui/new.png"), "new"));
         QVERIFY(WriteFile(source + QStringLiteral("/res/same.txt"), "same"));
         QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/same.txt"), "same"));
 
-        RunCompareAndMerge(label_, bar_, details_, false);
+        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
 
         QCOMPARE(label_->text(), sCompareFiles);
         QCOMPARE(bar_->maximum(), 4);
@@ -258,15 +261,73 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         QTemporaryDir root;
         UnpackDir = root.filePath(QStringLiteral("out"));
-        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/tmp/res/gui/blocked.png"), "new"));
-        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/tmp/res/fine.png"), "fine"));
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/blocked.png"), "new"));
+        QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/fine.png"), "fine"));
         QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/gui"), "a file where a folder must go"));
 
-        RunCompareAndMerge(label_, bar_, details_, true);
+        RunCompareAndMerge(label_, bar_, details_, true, temporaryFolder);
 
         QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/fine.png")});
-        QVERIFY(!prompts.messages.isEmpty());
+        QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(prompts.messages.constFirst().contains(UnpackDir + QStringLiteral("/res/gui")));
+    }
+
+    // Every entry below a link fails: one message lists the first twenty and the count.
+    void manyFailuresMakeOneMessage()
+    {
+        RecordingPrompts prompts;
+        QTemporaryDir root;
+        sFailuresListed = QStringLiteral("%1 of %2");
+        sNoNewFiles = QStringLiteral("No new files.");
+        UnpackDir = root.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(UnpackDir + QStringLiteral("/res")));
+        QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere")), UnpackDir + QStringLiteral("/res/gui")));
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/%1.png").arg(i), "new"));
+
+        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
+
+        QCOMPARE(prompts.messages.size(), 2);
+        const QStringList lines = prompts.messages[0].split(u'\n');
+        QCOMPARE(lines.size(), 21);
+        QVERIFY(lines[0].endsWith(u' ' + UnpackDir + QStringLiteral("/res/gui")));
+        QCOMPARE(lines[20], QStringLiteral("20 of 30"));
+        QCOMPARE(prompts.messages[1], sNoNewFiles);
+        QVERIFY(QDir(root.filePath(QStringLiteral("elsewhere"))).isEmpty());
+    }
+
+    // One pair of large files takes a while to sum: the window handles its events meanwhile.
+    // The files are holes in memory, quick to make and to read, yet long enough to sum.
+    void windowHandlesEventsWhileALargePairIsSummed()
+    {
+        RecordingPrompts prompts;
+        QTemporaryDir root(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/tst_details_window-XXXXXX")
+                                                                              : QString());
+        UnpackDir = root.filePath(QStringLiteral("out"));
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        constexpr qint64 kSize = qint64(1) << 29;
+        for (const QString &path : {temporaryFolder + QStringLiteral("/res/big.bin"), UnpackDir + QStringLiteral("/res/big.bin")}) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kSize));
+        }
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(1);
+        QElapsedTimer clock;
+        clock.start();
+
+        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
+        const qint64 elapsedMs = clock.elapsed();
+
+        QCOMPARE(prompts.messages, QStringList{sNoNewFiles});
+        // Ticks came through while the pair was summed (hundreds, on an idle machine); a
+        // window that waited for the sum sees none.
+        QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(elapsedMs)));
     }
 
     void nothingNewKeepsTheOldList()
@@ -277,15 +338,16 @@ private Q_SLOTS:
         details_->ShowEntries({QStringLiteral("/res/earlier.png")});
         details_->hide();
         UnpackDir = root.filePath(QStringLiteral("out"));
-        QVERIFY(WriteFile(UnpackDir + QStringLiteral("/tmp/res/same.txt"), "same"));
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/same.txt"), "same"));
         QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/same.txt"), "same"));
 
-        RunCompareAndMerge(label_, bar_, details_, true);
+        RunCompareAndMerge(label_, bar_, details_, true, temporaryFolder);
 
         QCOMPARE(prompts.messages, QStringList{sNoNewFiles});
         QVERIFY(!details_->isVisible());
         QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/earlier.png")});
-        QVERIFY(!QFileInfo::exists(UnpackDir + QStringLiteral("/tmp")));
+        QVERIFY(!QFileInfo::exists(temporaryFolder));
     }
 
     // The output folder's own name may occur inside an entry: it stays as it is.
@@ -296,9 +358,10 @@ private Q_SLOTS:
         const QString previousCurrent = QDir::currentPath();
         QDir::setCurrent(root.path());
         UnpackDir = QStringLiteral("out");
-        QVERIFY(WriteFile(QStringLiteral("out/tmp/res/gui/outline.png"), "new"));
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/outline.png"), "new"));
 
-        RunCompareAndMerge(label_, bar_, details_, false);
+        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
         QDir::setCurrent(previousCurrent);
 
         QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/gui/outline.png")});

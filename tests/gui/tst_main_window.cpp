@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -312,9 +314,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("checkCRC");
         QTest::addColumn<bool>("fromPopup");
-        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("temporaryFolder");
         QTest::newRow("plain") << false << false << QString();
-        QTest::newRow("with comparison") << true << false << u"/tmp"_qs;
+        // A folder made for this unpack alone, gone once its files are merged.
+        QTest::newRow("with comparison") << true << false << u"/.~zelqtmp-"_qs;
         QTest::newRow("compare with the other folder") << true << true << QString();
     }
 
@@ -322,8 +325,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, checkCRC);
         QFETCH(bool, fromPopup);
-        QFETCH(QString, suffix);
+        QFETCH(QString, temporaryFolder);
         TF_Main &main = Start();
+        UnpackDir = folder->File(u"out"_qs);
         if (checkCRC)
             F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
         SetEntries({u"res\\*.*"_qs});
@@ -333,7 +337,14 @@ private Q_SLOTS:
         else
             QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QCOMPARE(services->runs[0].arguments[3], UnpackDir + suffix);
+        const QString output = services->runs[0].arguments[3];
+        if (temporaryFolder.isEmpty()) {
+            QCOMPARE(output, UnpackDir);
+        } else {
+            QVERIFY2(output.startsWith(UnpackDir + temporaryFolder), qPrintable(output));
+            QCOMPARE(output.size(), UnpackDir.size() + temporaryFolder.size() + 6);
+            QVERIFY(!QFileInfo::exists(output));
+        }
         QVERIFY(!CompareMode);
     }
 
@@ -496,12 +507,68 @@ private Q_SLOTS:
         SetEntries({u"res\\gui\\*.*"_qs});
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QCOMPARE(services->runs[0].arguments[3], UnpackDir + u"/tmp"_qs);
+        QVERIFY(services->runs[0].arguments[3].startsWith(UnpackDir + u"/.~zelqtmp-"_qs));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
-        QVERIFY(!QFile::exists(UnpackDir + u"/tmp"_qs));
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
         QVERIFY(main.F_Details->isVisible());
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
         QVERIFY(!Busy);
+    }
+
+    void unpackWithComparisonStopsWhenItsFolderCantBeMade()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        prompts->messages.clear();
+        ProgramFolder::WriteFile(folder->File(u"a file"_qs), "not a folder");
+        UnpackDir = folder->File(u"a file/out"_qs);
+        SetEntries({u"res\\a"_qs});
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+
+        QCOMPARE(services->runs.size(), 0);
+        QCOMPARE(prompts->messages.size(), 1);
+        QVERIFY2(prompts->messages[0].endsWith(u' ' + UnpackDir), qPrintable(prompts->messages[0]));
+        QVERIFY(!Busy);
+    }
+
+    // Summing a large pair takes a while: the window goes on handling events, and Cancel,
+    // disabled for the comparison, stays so (neither the button nor Ctrl+C cancels it).
+    void comparisonKeepsTheWindowAliveAndCancelDisabled()
+    {
+        TF_Main &main = Start();
+        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
+        UnpackDir = folder->File(u"out"_qs);
+        services->onRun = [](const RecordingServices::Run &run) -> std::optional<QString> {
+            for (const QString &root : {run.arguments[3], UnpackDir}) {
+                QDir().mkpath(root + u"/res"_qs);
+                QFile big(root + u"/res/big.bin"_qs);
+                big.open(QIODevice::WriteOnly);
+                big.resize(qint64(1) << 27);
+            }
+            return std::nullopt;
+        };
+        int busyTicks = 0;
+        bool cancelEnabled = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (!Busy)
+                return;
+            ++busyTicks;
+            cancelEnabled = cancelEnabled || main.ui->Btn_Cancel->isEnabled();
+            QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+            QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
+        });
+        ticker.start(2);
+        SetEntries({u"res\\big.bin"_qs});
+
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+
+        QVERIFY(busyTicks > 0);
+        QVERIFY(!cancelEnabled);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!Busy);
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
     }
 
     void closingDuringAJobStartsNothingMore()
@@ -519,7 +586,7 @@ private Q_SLOTS:
         SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QVERIFY2(QFile::exists(UnpackDir + u"/tmp/a.png"_qs), "nothing compared while quitting");
+        QVERIFY2(QFile::exists(services->runs[0].arguments[3] + u"/a.png"_qs), "nothing compared while quitting");
         QVERIFY(services->openedFolders.isEmpty());
     }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+
+namespace zelq {
+
+// A path in the file system's own form: on Linux the bytes of its names as they are stored
+// (the program's paths are written in UTF-8, the locale's encoding), on Windows UTF-16.
+// File operations work on this form, so that a name is handled whatever its bytes are.
+std::filesystem::path NativePath(const QString &path);
+
+// A path as the user reads it. On Linux a name need not be valid UTF-8; every byte that is
+// not part of a valid UTF-8 character is shown as \xNN, so that no name is lost or merged
+// with another in a list.
+QString DisplayPath(const std::filesystem::path &path);
+
+} // namespace zelq

@@ -1,0 +1,86 @@
+#include "temporary_names.h"
+
+#include <QRandomGenerator>
+
+#include <system_error>
+
+#include "native_path.h"
+#include "program_paths.h"
+
+#ifdef Q_OS_WIN
+#include <QTemporaryDir>
+#else
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "system_error.h"
+#endif
+
+namespace zelq {
+
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".~zelq";
+constexpr std::string_view kMergeStagingPrefix = ".~zelqmerge-";
+constexpr auto kOutputFolderTemplate = u".~zelqtmp-XXXXXX";
+
+bool StartsWith(const std::filesystem::path &name, std::string_view prefix)
+{
+    // The prefix is ASCII: comparing the native characters one by one suits both forms.
+    const auto &native = name.native();
+    if (native.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (native[i] != static_cast<std::filesystem::path::value_type>(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+QString FailureText(const std::error_code &error, const QString &path)
+{
+    return QString::fromStdString(error.message()) + u' ' + path;
+}
+
+} // namespace
+
+bool IsTemporaryName(const std::filesystem::path &name) { return StartsWith(name, kTemporaryPrefix); }
+
+bool IsMergeStagingName(const std::filesystem::path &name) { return StartsWith(name, kMergeStagingPrefix); }
+
+std::filesystem::path MergeStagingName(const std::filesystem::path &folder)
+{
+    const quint32 tag = QRandomGenerator::global()->generate();
+    const QString name = QString::fromLatin1(kMergeStagingPrefix.data(), qsizetype(kMergeStagingPrefix.size()))
+                         + QStringLiteral("%1").arg(tag, 8, 16, QChar(u'0'));
+    return folder / NativePath(name);
+}
+
+TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir)
+{
+    std::error_code error;
+    std::filesystem::create_directories(NativePath(unpackDir), error);
+    if (error)
+        return {{}, FailureText(error, unpackDir)};
+    // A root folder ends with its separator already.
+    const QString inUnpackDir = unpackDir.endsWith(kPathSeparator) ? unpackDir : unpackDir + kPathSeparator;
+    const QString pattern = inUnpackDir + QString::fromUtf16(kOutputFolderTemplate);
+#ifdef Q_OS_WIN
+    QTemporaryDir folder(pattern);
+    if (!folder.isValid())
+        return {{}, folder.errorString() + u' ' + unpackDir};
+    folder.setAutoRemove(false);
+    return {folder.path(), std::nullopt};
+#else
+    // mkdtemp makes the folder only when its name is free, readable by its owner alone.
+    std::string name = NativePath(pattern).native();
+    if (!mkdtemp(name.data()))
+        return {{}, SystemErrorText(errno) + u' ' + unpackDir};
+    // Only the six letters at the end were filled in, all of them ASCII.
+    constexpr qsizetype kFilled = 6;
+    return {pattern.chopped(kFilled) + QString::fromLatin1(name.data() + name.size() - kFilled, kFilled), std::nullopt};
+#endif
+}
+
+} // namespace zelq

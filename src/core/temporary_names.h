@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace zelq {
+
+// Every temporary file or folder of the program and of its unpacker has a name that starts
+// with ".~zelq": the unpacker's half-written files (.~zelqunpack-PID-N), the merge's staged
+// copies and backups (.~zelqmerge-XXXXXXXX) and the output folder of an unpack with
+// comparison (.~zelqtmp-XXXXXX). A leftover of a stopped job is thereby never taken for content.
+bool IsTemporaryName(const std::filesystem::path &name);
+
+// A fresh name for something the merge prepares in `folder` before putting it in place. It is
+// short, so that it fits wherever the name it stands for fits.
+std::filesystem::path MergeStagingName(const std::filesystem::path &folder);
+
+// Whether `name` is one the merge gives to what it prepares: such an entry that is still there
+// when no merge runs is a leftover of a merge that was stopped.
+bool IsMergeStagingName(const std::filesystem::path &name);
+
+// The folder that an unpack with comparison writes into.
+struct TemporaryOutputFolder {
+    QString path;                  // empty when it could not be made
+    std::optional<QString> failure;  // the system's text, a blank and the path concerned
+};
+
+// Makes a fresh folder for one unpack with comparison inside `unpackDir` (made first when
+// missing), under a name that no entry there had: on the same volume as the output, so the
+// merge's moves stay renames, and nothing of the user's can be in it.
+TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir);
+
+} // namespace zelq
