@@ -11,23 +11,23 @@ namespace zelq {
 
 namespace {
 
-class DialogPrompts final : public UserPrompts {
-    static void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
-    {
-        QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
-        KeepAboveProgramWindows(&box);
-        box.exec();
-    }
+void ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    KeepAboveProgramWindows(&box);
+    box.exec();
+}
 
+class DialogPrompts final : public UserPrompts {
 public:
     void ShowMessage(QWidget *parent, const QString &text) override
     {
-        ShowBox(parent, QMessageBox::Information, text);
+        ShowMessageBox(parent, QMessageBox::Information, text);
     }
 
     void ShowError(QWidget *parent, const QString &text) override
     {
-        ShowBox(parent, QMessageBox::Critical, text + u'.');
+        ShowMessageBox(parent, QMessageBox::Critical, text + u'.');
     }
 
     QString AskText(QWidget *parent, const QString &caption, const QString &prompt,
