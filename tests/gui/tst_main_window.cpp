@@ -590,6 +590,20 @@ private Q_SLOTS:
         QVERIFY(services->openedFolders.isEmpty());
     }
 
+    void closingDuringTheStartUpListingStartsNothingMore()
+    {
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.cfg"_qs),
+                                 "[Settings]\r\nAutoTree=1\r\nSaveChoice=1\r\nAutoUnpack=1\r\n");
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.fv"_qs), "res\\a\r\n");
+        services->onRun = [this](const RecordingServices::Run &) -> std::optional<QString> {
+            window->close();
+            return std::nullopt;
+        };
+        Start();
+        QCOMPARE(services->runs.size(), 1);
+        QVERIFY(Entries().isEmpty());
+    }
+
     void addingTheTreeSelection()
     {
         TF_Main &main = Start();
