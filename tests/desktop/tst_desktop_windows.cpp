@@ -267,6 +267,35 @@ private Q_SLOTS:
         QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
     }
 
+    // The settings window moves by its bare surface, with either button, not by its controls.
+    void settingsWindowMovesFromItsSurface_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("onButton");
+        QTest::newRow("surface, left") << 1 << false;
+        QTest::newRow("surface, right") << 3 << false;
+        QTest::newRow("OK, right") << 3 << true;
+    }
+    void settingsWindowMovesFromItsSurface()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, onButton);
+        TF_Main &main = StartInEnglish();
+        Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+        TF_Settings *settings = main.F_Settings;
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTest::qWait(150);
+        const QPoint bare(250, 12);
+        QVERIFY(!settings->childAt(bare));
+        const QPoint before = settings->pos();
+        const QPoint by(40, 30);
+        Drag(onButton ? Desktop::CentreOf(settings->ui->Btn_OK) : settings->mapToGlobal(bare), by, button);
+        QTest::qWait(150);
+        QCOMPARE(settings->pos(), onButton ? before : before + by);
+        QVERIFY2(!FollowsPointer(settings), "the window stays attached to the pointer");
+        settings->close();
+    }
+
     void clickWithoutMotionLeavesTheWindowAlone_data()
     {
         QTest::addColumn<int>("button");
