@@ -455,7 +455,6 @@ void TF_Main::FormKeyDown(const QKeyEvent &event)
         Btn_UnpackClick(this);
     else if (key == Qt::Key_X && QApplication::focusWidget() != ui->LEdit_Search)
         close(); // in the search box, Ctrl+X cuts its text
-
 }
 
 void TF_Main::FormMouseDown(const QMouseEvent &press) { WindowMover::Arm(this, press.globalPosition(), press.button()); }
