@@ -2,8 +2,11 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "collation.h"
 #include "list_box_tools.h"
+#include "list_entry_delegate.h"
 #include "program_state.h"
 #include "system_services.h"
 #include "window_look.h"
@@ -11,6 +14,8 @@
 namespace zelq {
 
 namespace {
+
+constexpr int kRowHeight = 13;
 
 // Keeps the list in the user locale's order that ignores letter case.
 class DetailsItem final : public QListWidgetItem {
@@ -30,6 +35,8 @@ TF_Details::TF_Details(QWidget *owner)
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                               | Qt::WindowStaysOnTopHint);
+    ui->LB_Details->setItemDelegate(new ListEntryDelegate(kRowHeight, ui->LB_Details));
+    SetHorizontalExtent(ui->LB_Details, 0);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TF_Details::Btn_OKClick);
     ui->LB_Details->installEventFilter(this);
     ui->LB_Details->viewport()->installEventFilter(this);
@@ -47,6 +54,11 @@ void TF_Details::ShowEntries(const QStringList &entries)
         list->addItem(new DetailsItem(entry));
     list->sortItems();
     list->setSortingEnabled(true);
+    // Each comparison's list scrolls over its own widest entry; deleting lowers that from here.
+    maxItemWidth_ = 0;
+    for (const QString &entry : entries)
+        maxItemWidth_ = std::max(maxItemWidth_, EntryWidth(list, entry));
+    SetHorizontalExtent(list, maxItemWidth_ + 10);
 
     if (!shownBefore_ && parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
@@ -85,7 +97,7 @@ void TF_Details::DeleteSelectedEntries()
     QListWidget *list = ui->LB_Details;
     list->setUpdatesEnabled(false);
     qDeleteAll(list->selectedItems());
-    MyHScroll(list);
+    MyHScroll(list, maxItemWidth_);
     list->setUpdatesEnabled(true);
 }
 

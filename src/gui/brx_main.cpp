@@ -21,6 +21,7 @@
 #include "path_check.h"
 #include "process_runner.h"
 #include "program_state.h"
+#include "qt_translation.h"
 #include "system_error.h"
 #include "temporary_names.h"
 #include "tree_search.h"
@@ -167,6 +168,7 @@ void TF_Main::Localization()
         label->adjustSize();
     ui->Btn_AddUserPath->setToolTip(sAddPathCaption);
 
+    ApplyQtTranslation(language);
     F_Settings->Localize(language);
     F_Settings->setWindowTitle(ui->Btn_Settings->text());
     F_Details->setWindowTitle(text(TextId::DetailsCaption));
@@ -306,8 +308,8 @@ void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
     ui->Lbl_Progress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < count; ++i) {
         ui->PBar1->setValue(i);
-        ui->Lbl_Progress->setText(sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count)
-                                  + filters[i]);
+        ui->Lbl_Progress->setText(FitLabelLine(
+            ui->Lbl_Progress, sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count), filters[i]));
         MyShellEx(paths_.UnpackerExe, ExtractionArguments(PackDir, outputDir, filters[i]), ShowState::Hidden);
         if (QuitRequested || CancelRequested)
             break;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "window_look.h"
@@ -11,9 +13,17 @@ namespace zelq {
 
 namespace {
 
+// The width of the "+" input box's line: room for a typical path below the game's folder.
+constexpr int kTypedPathWidth = 400;
+
+// Qt sizes a message box by its text; the title bar would then cut a long title.
 void ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     KeepAboveProgramWindows(&box);
     box.exec();
 }
@@ -37,6 +47,8 @@ public:
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
         dialog.setTextValue(defaultText);
+        if (auto *line = dialog.findChild<QLineEdit *>())
+            line->setMinimumWidth(kTypedPathWidth);
         KeepAboveProgramWindows(&dialog);
         return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
     }
@@ -47,9 +59,13 @@ public:
         QFileDialog dialog(parent, title, startFolder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        // Qt's own dialog is the one that can hide its new-folder button.
+        // Qt's own dialog is the one that can leave out its new-folder button.
         dialog.setOption(QFileDialog::DontUseNativeDialog, !allowNewFolder);
-        dialog.setOption(QFileDialog::ReadOnly, !allowNewFolder);
+        if (!allowNewFolder) {
+            dialog.setOption(QFileDialog::ReadOnly);
+            if (auto *newFolder = dialog.findChild<QWidget *>(QStringLiteral("newFolderButton")))
+                newFolder->hide();
+        }
         KeepAboveProgramWindows(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
