@@ -98,10 +98,10 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
         QStringList actions = Desktop::At(from) + QStringList{u"mousedown"_qs, QString::number(button)};
         for (int step = 1; step <= 4; ++step) {
             actions += u"sleep"_qs;
-            actions += u"0.05"_qs;
+            actions += u"0.02"_qs;
             actions += Desktop::At(from + by * step / 4);
         }
-        actions += {u"sleep"_qs, u"0.05"_qs, u"mouseup"_qs, QString::number(button)};
+        actions += {u"sleep"_qs, u"0.02"_qs, u"mouseup"_qs, QString::number(button)};
         Desktop::Input(actions);
     }
 
@@ -111,7 +111,7 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
         const QPoint before = window->pos();
         const QPoint pointer = QCursor::pos();
         Desktop::Input(Desktop::At(pointer + QPoint(60, 45)));
-        QTest::qWait(150);
+        QTest::qWait(80);
         const bool moved = window->pos() != before;
         Desktop::Input(Desktop::At(pointer));
         return moved;
