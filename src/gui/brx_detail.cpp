@@ -9,6 +9,7 @@
 #include "list_entry_delegate.h"
 #include "program_state.h"
 #include "system_services.h"
+#include "user_prompts.h"
 #include "window_look.h"
 
 namespace zelq {
@@ -72,8 +73,11 @@ void TF_Details::Btn_OKClick() { close(); }
 
 void TF_Details::LB_DetailsDblClick()
 {
-    if (const QListWidgetItem *current = ui->LB_Details->currentItem())
-        Services().RevealFile(UnpackDir + current->text());
+    const QListWidgetItem *current = ui->LB_Details->currentItem();
+    if (!current)
+        return;
+    if (const QString failure = Services().RevealFile(UnpackDir + current->text()); !failure.isEmpty())
+        Prompts().ShowMessage(this, failure);
 }
 
 bool TF_Details::LB_DetailsKeyDown(const QKeyEvent &event)

@@ -192,13 +192,22 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     if (!UnpackPathsAreUsable())
         return;
     SetBusy(sender, false);
-    if (!WriteListingScript()) {
+    const ListingCommand command =
+        ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile, paths_.ListingScript);
+    if (!command.script.isEmpty() && !WriteListingScript(command.script)) {
         SetBusy(sender, true);
         return;
     }
-    MyShellEx(ListingScript::Interpreter(), ListingScript::InterpreterArguments(paths_.ListingScript), ShowState::Hidden);
+    const QString failure = Services().RunToFile(command.program, command.arguments, command.outputFile);
     if (QuitRequested)
         return;
+    // A failed run keeps the old tree, unless the unpacker said why in its listing's first line.
+    if (!failure.isEmpty() && !ListingFileReportsError(paths_.ContentsFile)) {
+        Prompts().ShowMessage(this, failure);
+        QFile::remove(paths_.ContentsFile);
+        SetBusy(sender, true);
+        return;
+    }
     if (const QString missing = MissingPathError(paths_.ContentsFile); !missing.isEmpty()) {
         Prompts().ShowMessage(this, missing + u' ' + paths_.ContentsFile);
         SetBusy(sender, true);
@@ -207,9 +216,8 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     LoadContent(this);
 }
 
-bool TF_Main::WriteListingScript()
+bool TF_Main::WriteListingScript(const QByteArray &script)
 {
-    const QByteArray script = ListingScript::Text(paths_.UnpackerExe, PackDir, paths_.ContentsFile);
     const QString error = WriteFileAtomically(paths_.ListingScript, script);
     if (error.isEmpty())
         return true;
@@ -329,7 +337,7 @@ void TF_Main::FinishUnpack(QObject *sender, const QString &temporaryFolder)
     // Leaving busy mode empties the bar; entering it for the next job enables Cancel again.
     SetBusy(sender, true);
     if (F_Settings->ui->Chb_OpenFolder->isChecked())
-        Services().OpenFolder(UnpackDir);
+        ShowFileManagerFailure(Services().OpenFolder(UnpackDir));
 }
 
 void TF_Main::ReplaceListEntries(QStringList entries)
@@ -372,7 +380,13 @@ void TF_Main::PasteClipboardToList()
     ReplaceListEntries(MergeSorted(ui->LB_Unpack->Entries().Entries(), SplitPastedText(text)));
 }
 
-void TF_Main::LB_UnpackDblClick() { Services().OpenFolder(UnpackDir); }
+void TF_Main::LB_UnpackDblClick() { ShowFileManagerFailure(Services().OpenFolder(UnpackDir)); }
+
+void TF_Main::ShowFileManagerFailure(const QString &failure)
+{
+    if (!failure.isEmpty())
+        Prompts().ShowMessage(this, failure);
+}
 
 void TF_Main::SaveUnpackList() { rememberedList_.Save(ui->LB_Unpack->Entries().Entries()); }
 
