@@ -4,36 +4,41 @@ if(NOT COMMAND zelq_native_path)
   endfunction()
 endif()
 
-# zelq_add_test_dir(<dir> LIBS <libs...> [LABEL <label>] [SOURCES <extra sources...>])
+# zelq_add_test_dir(<dir> LIBS <libs...> [LABEL <label>] [SOURCES <extra sources...>]
+#                   [WRAPPER <script>])
 # Every tst_<name>.cpp in <dir> becomes one Qt Test executable and one ctest test, so a new
-# test is a new file and no build code.
+# test is a new file and no build code. A WRAPPER runs each test program (the desktop tests:
+# on an X server of their own); without one the tests run on Qt's offscreen platform. When
+# cross-built for Windows, the tests run under Wine (cmake/wine-qtest.sh).
 function(zelq_add_test_dir dir)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;WRAPPER" "LIBS;SOURCES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
+  zelq_native_path(bin_dir ${CMAKE_BINARY_DIR}/bin)
+  zelq_native_path(source_dir ${CMAKE_SOURCE_DIR})
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test zelq_compile_settings)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+    set(environment "ZELQ_BIN_DIR=${bin_dir};ZELQ_SOURCE_DIR=${source_dir}")
     if(WIN32 AND CMAKE_CROSSCOMPILING)
       add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/wine-qtest.sh ${ZELQ_WINE_RUN} ${ZELQ_WINE_TEST_PREFIX}
         ${CMAKE_BINARY_DIR}/test-logs/${name}.txt $<TARGET_FILE:${name}>)
+      list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+    elseif(ARG_WRAPPER)
+      add_test(NAME ${name} COMMAND ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     else()
       add_test(NAME ${name} COMMAND ${name})
+      list(APPEND environment "QT_QPA_PLATFORM=offscreen")
     endif()
-    zelq_native_path(bin_dir ${CMAKE_BINARY_DIR}/bin)
-    zelq_native_path(source_dir ${CMAKE_SOURCE_DIR})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELQ_BIN_DIR=${bin_dir};ZELQ_SOURCE_DIR=${source_dir}"
-      LABELS "${ARG_LABEL}" TIMEOUT 300)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABEL}" TIMEOUT 300)
     if(name IN_LIST ZELQ_WINE_DISABLED_TESTS)
       set_tests_properties(${name} PROPERTIES DISABLED TRUE)
     endif()
     if(name IN_LIST ZELQ_WINE_RUSSIAN_TESTS)
       add_test(NAME ${name}_russian COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/wine-qtest.sh ${ZELQ_WINE_RUN}
         ${ZELQ_WINE_TEST_PREFIX} ${CMAKE_BINARY_DIR}/test-logs/${name}_russian.txt $<TARGET_FILE:${name}>)
-      set_tests_properties(${name}_russian PROPERTIES
-        ENVIRONMENT "LC_ALL=ru_RU.UTF-8;QT_QPA_PLATFORM=offscreen;ZELQ_BIN_DIR=${bin_dir};ZELQ_SOURCE_DIR=${source_dir}"
+      set_tests_properties(${name}_russian PROPERTIES ENVIRONMENT "LC_ALL=ru_RU.UTF-8;${environment}"
         LABELS "${ARG_LABEL}" TIMEOUT 300)
     endif()
   endforeach()

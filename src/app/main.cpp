@@ -1,16 +1,20 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "brx_main.h"
+#include "window_look.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Also the message boxes' caption. No display name: the window system would append it to
-    // every window's caption ("... by Morvane - ZELQ UNPACKER GUI").
-    QApplication::setApplicationName(QStringLiteral("ZELQ UNPACKER GUI"));
+    zelq::NameProgram();
 
     zelq::TF_Main mainWindow(QApplication::applicationFilePath());
-    if (!mainWindow.FormCreate())
-        return 1;
+    // Start-up runs inside the event loop: closing the window during a start-up job then ends
+    // the program as it does at any other time.
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+        if (!mainWindow.FormCreate())
+            QApplication::exit(1);
+    });
     return QApplication::exec();
 }
