@@ -159,8 +159,7 @@ private Q_SLOTS:
         ::CloseHandle(holder);
         QCOMPARE(crc, 0u);
         QVERIFY(!complete);
-        return;
-#endif
+#else
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
         const UnprivilegedAccess access;
@@ -172,6 +171,7 @@ private Q_SLOTS:
 
         QCOMPARE(GetFileCRC32(path), 0u);
         QVERIFY(!CompleteFileCRC32(NativePath(path)));
+#endif
     }
 };
 
