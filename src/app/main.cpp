@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "brx_main.h"
+#include "worker_thread.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,5 +12,8 @@ int main(int argc, char *argv[])
     zelq::TF_Main mainWindow(QApplication::applicationFilePath());
     if (!mainWindow.FormCreate())
         return 1;
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // A temporary tree may still be being removed; it is not left half done.
+    zelq::WaitForBackgroundRemovals();
+    return exitCode;
 }

@@ -92,6 +92,8 @@ bool TF_Main::FormCreate()
     }
 
     ChooseDirectories();
+    // What a run that was stopped left behind goes now, in the background.
+    RemoveLeftoverTemporaryFolders(UnpackDir);
     if (F_Settings->ui->Chb_AutoTree->isChecked())
         Btn_GetContentsClick(this);
     RestoreUnpackList();

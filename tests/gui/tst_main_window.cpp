@@ -22,6 +22,7 @@
 #include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
+#include "worker_thread.h"
 
 using namespace zelq;
 using namespace zelq::test;
@@ -488,6 +489,8 @@ private Q_SLOTS:
         QCOMPARE(services->runs.size(), 1);
         QVERIFY(services->runs[0].arguments[3].startsWith(UnpackDir + u"/.~zelqtmp-"_qs));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
+        // The temporary tree goes in the background; the program waits for it before it ends.
+        WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
         QVERIFY(main.F_Details->isVisible());
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
@@ -547,6 +550,8 @@ private Q_SLOTS:
         QVERIFY(!cancelEnabled);
         QVERIFY(!CancelRequested);
         QVERIFY(!Busy);
+        // The temporary tree goes in the background; the program waits for it before it ends.
+        WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
     }
 
