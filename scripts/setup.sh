@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libzip-dev libdeflate-dev
           libicu-dev fonts-dejavu-core xvfb xdotool x11-utils unzip zlib1g-dev)
+# The windows' font (a free Tahoma) and Qt's own texts in Russian.
+packages+=(fonts-wine qt6-translations-l10n)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

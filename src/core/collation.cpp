@@ -2,12 +2,11 @@
 
 #include <QLocale>
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/utf16.h>
 
-#include <algorithm>
 #include <memory>
-#include <numeric>
-#include <vector>
 
 namespace zelq {
 
@@ -36,8 +35,8 @@ CollatorPtr OpenCollator(const QByteArray &localeName)
         status = U_ZERO_ERROR;
         collator.reset(ucol_open("", &status));
     }
-    // Secondary strength: letters and accents count, letter case does not.
-    ucol_setStrength(collator.get(), UCOL_SECONDARY);
+    // Case is folded away before; tertiary strength keeps width, kana and variants apart.
+    ucol_setStrength(collator.get(), UCOL_TERTIARY);
     return collator;
 }
 
@@ -47,27 +46,92 @@ CollatorPtr &Current()
     return collator;
 }
 
-const UChar *Units(QStringView text) { return reinterpret_cast<const UChar *>(text.utf16()); }
+// Simple case folding, one character to one: "ß" stays "ß", "ẞ" becomes "ß", "Σ" becomes "σ".
+void FoldCase(QStringView text, std::vector<char16_t> &folded)
+{
+    folded.resize(std::size_t(text.size()));
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype out = 0;
+    for (qsizetype at = 0; at < size;) {
+        const char16_t unit = units[at];
+        if (unit < 0x80) {
+            folded[std::size_t(out++)] = unsigned(unit) - u'A' < 26u ? char16_t(unit + 32) : unit;
+            ++at;
+            continue;
+        }
+        UChar32 c;
+        U16_NEXT(units, at, size, c);
+        c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+        if (U16_LENGTH(c) == 2 && std::size_t(out + 2) > folded.size())
+            folded.resize(folded.size() + 1);  // a BMP letter whose fold lies beyond it
+        U16_APPEND_UNSAFE(folded.data(), out, c);
+    }
+    folded.resize(std::size_t(out));
+}
+
+// Whether the collator may find the folded text equal to another folded text: printable ASCII
+// characters all carry weights of their own, anything else might be ignorable.
+bool NeedsTieBreak(const std::vector<char16_t> &folded)
+{
+    for (const char16_t unit : folded) {
+        if (unit < 0x20 || unit > 0x7E)
+            return true;
+    }
+    return false;
+}
+
+// The folded code units after the collator's key, in an encoding without zero bytes that keeps
+// their order: units below 0x7F take one byte, the others three.
+void AppendTieBreak(const std::vector<char16_t> &folded, std::vector<unsigned char> &keys)
+{
+    keys.back() = 0x01;  // the collator's closing zero becomes a level separator
+    for (const char16_t unit : folded) {
+        if (unit < 0x7F) {
+            keys.push_back(static_cast<unsigned char>(unit + 1));
+        } else {
+            keys.push_back(static_cast<unsigned char>(0x80 | (unit >> 12)));
+            keys.push_back(static_cast<unsigned char>(((unit >> 6) & 0x3F) + 1));
+            keys.push_back(static_cast<unsigned char>((unit & 0x3F) + 1));
+        }
+    }
+    keys.push_back(0);
+}
+
+void AppendKey(const UCollator *collator, QStringView text, std::vector<char16_t> &folded,
+               std::vector<unsigned char> &keys)
+{
+    FoldCase(text, folded);
+    const auto *units = reinterpret_cast<const UChar *>(folded.data());
+    const auto length = int32_t(folded.size());
+    const std::size_t start = keys.size();
+    std::size_t room = folded.size() * 3 + 16;
+    for (;;) {
+        keys.resize(start + room);
+        const int32_t keyLength = ucol_getSortKey(collator, units, length, keys.data() + start, int32_t(room));
+        if (std::size_t(keyLength) <= room) {
+            keys.resize(start + std::size_t(keyLength));
+            break;
+        }
+        room = std::size_t(keyLength);
+    }
+    if (NeedsTieBreak(folded))
+        AppendTieBreak(folded, keys);
+}
 
 } // namespace
 
 int Collation::Compare(QStringView a, QStringView b)
 {
-    return ucol_strcoll(Current().get(), Units(a), int32_t(a.size()), Units(b), int32_t(b.size()));
+    return SortKey(a).compare(SortKey(b));
 }
 
 QByteArray Collation::SortKey(QStringView text)
 {
-    QByteArray key(int(text.size()) * 2 + 16, Qt::Uninitialized);
-    int32_t length = ucol_getSortKey(Current().get(), Units(text), int32_t(text.size()),
-                                     reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-    if (length > key.size()) {
-        key.resize(length);
-        length = ucol_getSortKey(Current().get(), Units(text), int32_t(text.size()),
-                                 reinterpret_cast<uint8_t *>(key.data()), int32_t(key.size()));
-    }
-    key.resize(length);
-    return key;
+    std::vector<char16_t> folded;
+    std::vector<unsigned char> key;
+    AppendKey(Current().get(), text, folded, key);
+    return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
 }
 
 void Collation::SetLocale(const QByteArray &localeName) { Current() = OpenCollator(localeName); }
@@ -82,18 +146,7 @@ SortKeyMaker::~SortKeyMaker() { ucol_close(collator_); }
 
 void SortKeyMaker::Append(QStringView text, std::vector<unsigned char> &keys)
 {
-    const std::size_t start = keys.size();
-    std::size_t room = std::size_t(text.size()) * 3 + 16;
-    for (;;) {
-        keys.resize(start + room);
-        const int32_t length = ucol_getSortKey(collator_, Units(text), int32_t(text.size()), keys.data() + start,
-                                               int32_t(room));
-        if (std::size_t(length) <= room) {
-            keys.resize(start + std::size_t(length));
-            return;
-        }
-        room = std::size_t(length);
-    }
+    AppendKey(collator_, text, folded_, keys);
 }
 
 } // namespace zelq

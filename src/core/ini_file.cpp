@@ -325,7 +325,7 @@ QByteArray IniFile::Serialize() const
 
 std::optional<QString> IniFile::Save() const
 {
-    if (!WriteFileAtomically(path_, Serialize()).isEmpty())
+    if (!ReplaceFileContents(path_, Serialize()).isEmpty())
         return WriteError(path_);
     return std::nullopt;
 }

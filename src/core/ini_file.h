@@ -41,7 +41,9 @@ public:
 
     QByteArray Serialize() const;
     // Writes the whole file to a temporary file beside it and renames that over the old
-    // one, so a failed write leaves the old file whole. The error names the file.
+    // one, so a failed write leaves the old file whole; in a folder that takes no new file,
+    // a writable file is rewritten where it stands (see ReplaceFileContents). The error
+    // names the file.
     std::optional<QString> Save() const;
 
 private:

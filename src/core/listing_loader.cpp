@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -285,17 +284,36 @@ Listing MakeListing(QString text, EventPump &pump)
 ListingReadResult ReadListing(const QString &path, LoadObserver &observer)
 {
     EventPump pump(observer);
-    TextReadResult read = ReadText(path, [&] { pump.BigStep(); });
+    TextReadResult read = ReadText(
+        path,
+        [&] {
+            pump.BigStep();
+            return !CancelRequested;
+        },
+        MaxListingUnits);
     if (!read.value)
-        return {std::nullopt, read.error};
-    if (read.value->text.size() > MaxListingUnits)
-        return {std::nullopt, SystemErrorText(EFBIG)};
+        return {std::nullopt, read.error, read.cancelled};
     return {MakeListing(std::move(read.value->text), pump), {}};
 }
 
 bool ListingReportsError(const Listing &listing)
 {
     return !listing.lines.empty() && listing.Line(0).contains(QStringLiteral("[ERROR]"));
+}
+
+bool ListingFileReportsError(const QString &path)
+{
+    QFile file(path);
+    if (!OpenFile(file, QIODevice::ReadOnly).isEmpty())
+        return false;
+    // The first line is all that counts; an unpacker's error line is short.
+    const QString text = DecodeText(file.read(1 << 16)).text;
+    bool reports = false;
+    ForEachLine(text, [&](qsizetype start, qsizetype length) {
+        if (start == 0)
+            reports = QStringView(text).sliced(start, length).contains(QStringLiteral("[ERROR]"));
+    });
+    return reports;
 }
 
 void SortListing(Listing &listing, LoadObserver &observer)
@@ -343,8 +361,13 @@ ContentLoadResult LoadContentTree(const QString &contentsFile, ContentTreeModel 
     using Outcome = ContentLoadResult::Outcome;
     const QString missing = MissingPathError(contentsFile);
     if (!missing.isEmpty())
-        return {Outcome::ReadFailed, missing};
+        return {Outcome::ReadFailed, missing + u' ' + contentsFile};
     ListingReadResult read = ReadListing(contentsFile, observer);
+    if (read.cancelled) {
+        QFile::remove(contentsFile);
+        CancelRequested = false;
+        return {Outcome::Cancelled, {}};
+    }
     if (!read.value)
         return {Outcome::ReadFailed, read.error};
     QFile::remove(contentsFile);

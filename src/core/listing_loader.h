@@ -48,17 +48,21 @@ struct Listing {
 
 struct ListingReadResult {
     std::optional<Listing> value;
-    QString error;  // the system's text when the file could not be read
+    QString error;           // the system's text and the path when the file could not be read
+    bool cancelled = false;  // CancelRequested was set while it was read
 };
 
 // Reads a listing file as text (byte-order mark or ANSI code page, NUL ends the text; see
 // DecodeText) and cuts it into lines at CR LF, LF or CR, as SplitLines does. The file stays
-// where it is.
+// where it is. A file too long to be held ("File too large") is refused before it is read;
+// setting CancelRequested stops the reading.
 ListingReadResult ReadListing(const QString &path, LoadObserver &observer);
 
 // True when the first line holds "[ERROR]" (letter case counts, anywhere in the line): the
 // unpacker could not list the packages and said why in that line.
 bool ListingReportsError(const Listing &listing);
+// The same test on the first line of a listing file; false when it can't be read.
+bool ListingFileReportsError(const QString &path);
 
 // Sorts the lines once, ascending by Collation (the user locale's order, letter case ignored).
 // Lines that compare equal keep their order in the file; duplicates stay. When CancelRequested
@@ -76,14 +80,16 @@ struct ContentLoadResult {
         Loaded,        // the tree was replaced (maybe partly built, when cancelled)
         ListingError,  // the listing's first line holds "[ERROR]": the tree is unchanged
         ReadFailed,    // missing or unreadable listing file: the tree is unchanged
+        Cancelled,     // Cancel while the file was read: the tree is unchanged
     };
     Outcome outcome = Outcome::Loaded;
     QString message;  // for the message box: the listing's first line or the system's text
 };
 
 // Loads the listing file into the model, the steps of "Load contents" that need no window:
-//  1. a missing file fails with the system's text;
-//  2. the file is read (a failure leaves it in place) and deleted;
+//  1. a missing file fails with the system's text and the path;
+//  2. the file is read (a failure leaves it in place; a file too large is not read at all;
+//     Cancel stops the reading and keeps the tree) and deleted;
 //  3. a first line holding "[ERROR]" is reported and the tree kept;
 //  4. the lines are sorted, the model cleared, the tree built (see BuildTree) and shown;
 //  5. the listing file is deleted if it still exists.

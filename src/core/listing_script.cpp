@@ -4,13 +4,6 @@
 
 namespace zelq {
 
-QString ListingScript::ShellQuoted(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
-}
-
 QString ListingScript::BatchQuoted(const QString &text)
 {
     QString quoted = text;
@@ -18,36 +11,22 @@ QString ListingScript::BatchQuoted(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-#ifdef Q_OS_WIN
-
-QByteArray ListingScript::Text(const QString &unpackerExe, const QString &packDir, const QString &contentsFile)
+QByteArray ListingScript::BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile)
 {
     const auto oem = [](const QString &path) { return CodePage::ToOem(BatchQuoted(path)); };
     return QByteArray("Echo off\r\n") + oem(unpackerExe) + " -l " + oem(packDir) + " > " + oem(contentsFile)
            + "\r\nErase /q /f \"%~nx0\"\r\n";
 }
 
-QString ListingScript::Interpreter() { return QStringLiteral("cmd.exe"); }
-
-QStringList ListingScript::InterpreterArguments(const QString &scriptPath)
+ListingCommand ListingScript::Command(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
+                                      [[maybe_unused]] const QString &scriptPath)
 {
-    return {QStringLiteral("/d"), QStringLiteral("/c"), scriptPath};
-}
-
+#ifdef Q_OS_WIN
+    return {QStringLiteral("cmd.exe"), {QStringLiteral("/d"), QStringLiteral("/c"), scriptPath}, QString(),
+            BatchText(unpackerExe, packDir, contentsFile)};
 #else
-
-QByteArray ListingScript::Text(const QString &unpackerExe, const QString &packDir, const QString &contentsFile)
-{
-    // The shell wants LF line ends: a CR would become part of the last word of each line.
-    const QString command = ShellQuoted(unpackerExe) + QStringLiteral(" -l ") + ShellQuoted(packDir)
-                            + QStringLiteral(" > ") + ShellQuoted(contentsFile);
-    return QByteArray("#!/bin/sh\n") + command.toLocal8Bit() + "\nrm -f -- \"$0\"\n";
-}
-
-QString ListingScript::Interpreter() { return QStringLiteral("/bin/sh"); }
-
-QStringList ListingScript::InterpreterArguments(const QString &scriptPath) { return {scriptPath}; }
-
+    return {unpackerExe, {QStringLiteral("-l"), packDir}, contentsFile, QByteArray()};
 #endif
+}
 
 } // namespace zelq

@@ -6,21 +6,27 @@
 
 namespace zelq {
 
-// The small script that runs the unpacker's listing with its output redirected into the
-// listing file. Every path in it is quoted for its interpreter, so no configured path can
-// run a command.
+// How "Load contents" runs the unpacker's listing, with its standard output going into the
+// listing file.
+struct ListingCommand {
+    QString program;
+    QStringList arguments;
+    QString outputFile;  // where the program's standard output goes; empty when `script` sees to it
+    QByteArray script;   // to be written at the script's path first; empty when no script is used
+};
+
+// On Windows a small batch script beside the executable runs the unpacker with its output
+// redirected, as cmd does it; every path in it is quoted for cmd, so no configured path can
+// run a command. On Linux the unpacker is started itself, with no shell in between: a shell
+// hides why the unpacker could not start and runs an unpacker of a foreign format as a script.
 class ListingScript {
 public:
-    // The script's bytes: a `/bin/sh` script on Linux, a `.bat` for cmd on Windows (paths in
-    // the OEM code page there). The last line removes the script itself.
-    static QByteArray Text(const QString &unpackerExe, const QString &packDir, const QString &contentsFile);
+    static ListingCommand Command(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
+                                  const QString &scriptPath);
 
-    // The interpreter and its arguments that run the script at `scriptPath`.
-    static QString Interpreter();
-    static QStringList InterpreterArguments(const QString &scriptPath);
-
-    // `text` as one word of a POSIX shell: in single quotes, a quote written as '\''.
-    static QString ShellQuoted(const QString &text);
+    // The batch script's bytes: paths in the OEM code page, CR LF line ends; the last line
+    // removes the script itself.
+    static QByteArray BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile);
     // `text` as one argument of a batch file: in double quotes, with % doubled.
     static QString BatchQuoted(const QString &text);
 };

@@ -1,7 +1,16 @@
 #include "system_error.h"
 
+#include <QFile>
+
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zelq {
 
@@ -39,6 +48,30 @@ QString NotADirectoryError(const QString &path)
         return missing;
     std::error_code error;
     return std::filesystem::is_directory(StatusOf(path, error)) ? QString() : TextOf(std::errc::not_a_directory);
+}
+
+QString OpenFile(QFile &file, QIODevice::OpenMode mode)
+{
+    const QString path = file.fileName();
+#ifdef Q_OS_UNIX
+    const bool writing = mode.testFlag(QIODevice::WriteOnly);
+    const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return SystemErrorText(errno) + u' ' + path;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return SystemErrorText(EISDIR) + u' ' + path;
+    }
+    if (!file.open(fd, writing ? QIODevice::WriteOnly : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return SystemErrorText(EBADF) + u' ' + path;
+    }
+    return {};
+#else
+    return file.open(mode) ? QString() : file.errorString() + u' ' + path;
+#endif
 }
 
 } // namespace zelq

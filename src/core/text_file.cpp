@@ -5,8 +5,10 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "code_page.h"
+#include "system_error.h"
 
 namespace zelq {
 
@@ -134,22 +136,34 @@ DecodedText DecodeText(QByteArrayView bytes)
     return decoder.Finish();
 }
 
-TextReadResult ReadText(const QString &path, const std::function<void()> &betweenPieces)
+TextReadResult ReadText(const QString &path, const std::function<bool()> &betweenPieces, qsizetype maxUnits)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    QByteArray piece = file.read(PieceBytes);
+    if (const QString error = OpenFile(file, QIODevice::ReadOnly); !error.isEmpty())
+        return {std::nullopt, error};
+    int readError = 0;
+    const auto readPiece = [&] {
+        errno = 0;
+        QByteArray bytes = file.read(PieceBytes);
+        if (file.error() != QFileDevice::NoError && readError == 0)
+            readError = errno != 0 ? errno : EIO;
+        return bytes;
+    };
+    QByteArray piece = readPiece();
     const ByteOrderMark mark = MarkOf(piece);
-    PieceDecoder decoder(mark.encoding, file.size() - mark.size);
+    const qint64 bodyBytes = file.size() - mark.size;
+    // An 8-bit byte gives at most one code unit, two UTF-16 bytes give one.
+    if (maxUnits >= 0 && (IsUtf16(mark.encoding) ? bodyBytes / 2 : bodyBytes) > maxUnits)
+        return {std::nullopt, SystemErrorText(EFBIG) + u' ' + path};
+    PieceDecoder decoder(mark.encoding, bodyBytes);
     piece.remove(0, mark.size);
     while (!piece.isEmpty() && decoder.Add(piece)) {
-        if (betweenPieces)
-            betweenPieces();
-        piece = file.read(PieceBytes);
+        if (betweenPieces && !betweenPieces())
+            return {std::nullopt, {}, true};
+        piece = readPiece();
     }
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, file.errorString()};
+    if (readError != 0)
+        return {std::nullopt, SystemErrorText(readError) + u' ' + path};
     return {decoder.Finish(), {}};
 }
 

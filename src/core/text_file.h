@@ -23,12 +23,17 @@ DecodedText DecodeText(QByteArrayView bytes);
 
 // Reads a whole text file and decodes it as DecodeText does, some kilobytes at a time, calling
 // `betweenPieces` between two pieces: a long file is read while the window handles its events,
-// and its bytes are never held all at once. The system's error text on failure.
+// and its bytes are never held all at once. When `betweenPieces` returns false the reading
+// stops: the result is `cancelled`. A file whose text would take more than `maxUnits` UTF-16
+// code units, as far as its size tells, is refused before its text is read. On failure the
+// system's text, a blank and the path.
 struct TextReadResult {
     std::optional<DecodedText> value;
     QString error;
+    bool cancelled = false;
 };
-TextReadResult ReadText(const QString &path, const std::function<void()> &betweenPieces = {});
+TextReadResult ReadText(const QString &path, const std::function<bool()> &betweenPieces = {},
+                        qsizetype maxUnits = -1);
 
 // Cuts text into lines at CR LF, LF or CR. A line break at the very end adds no empty line;
 // empty lines inside the text are kept.

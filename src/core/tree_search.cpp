@@ -32,9 +32,12 @@ bool ContainsFolded(QStringView name, QStringView lowerText)
 // Byte `i` of a text, 0 beyond its end as after a C string.
 unsigned ByteAt(const QByteArray &text, qsizetype i) { return i < text.size() ? quint8(text[i]) : 0u; }
 
-int CompareFolded(const QByteArray &typed, const QByteArray &name, qsizetype length)
+// Two converted beginnings, byte by byte up to the longer one's end, stopping early at a NUL
+// byte, with a-z folded to A-Z: 0 when equal, else the first differing typed byte minus the
+// name's.
+int CompareFolded(const QByteArray &typed, const QByteArray &name)
 {
-    for (qsizetype i = 0; i < length; ++i) {
+    for (qsizetype i = 0, length = std::max(typed.size(), name.size()); i < length; ++i) {
         const unsigned typedByte = UpperAsciiLetter(ByteAt(typed, i));
         const unsigned nameByte = UpperAsciiLetter(ByteAt(name, i));
         if (typedByte != nameByte)
@@ -43,6 +46,28 @@ int CompareFolded(const QByteArray &typed, const QByteArray &name, qsizetype len
             break;
     }
     return 0;
+}
+
+bool IsSurrogatePairAt(QStringView text, qsizetype at)
+{
+    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+}
+
+qsizetype CharacterCount(QStringView text)
+{
+    qsizetype characters = 0;
+    for (qsizetype at = 0; at < text.size(); at += IsSurrogatePairAt(text, at) ? 2 : 1)
+        ++characters;
+    return characters;
+}
+
+// The first `characters` whole characters of `text` in the ANSI code page.
+QByteArray ConvertedBeginning(QStringView text, qsizetype characters)
+{
+    qsizetype units = 0;
+    for (; characters > 0 && units < text.size(); --characters)
+        units += IsSurrogatePairAt(text, units) ? 2 : 1;
+    return CodePage::ToAnsi(text.first(units));
 }
 
 bool AnsiKeepsAscii()
@@ -72,33 +97,41 @@ NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text)
 
 int VTIncrementalSearch(QStringView nodeName, QStringView searchText)
 {
-    const qsizetype length = std::min(searchText.size(), nodeName.size());
-    return CompareFolded(CodePage::ToAnsi(searchText), CodePage::ToAnsi(nodeName), length);
+    const qsizetype characters = std::min(CharacterCount(searchText), CharacterCount(nodeName));
+    return CompareFolded(ConvertedBeginning(searchText, characters), ConvertedBeginning(nodeName, characters));
 }
 
 IncrementalSearch::IncrementalSearch(QStringView searchText)
-    : text_(searchText.toString()), ansiText_(CodePage::ToAnsi(searchText)), ansiKeepsAscii_(AnsiKeepsAscii())
+    : text_(searchText.toString()), ansiKeepsAscii_(AnsiKeepsAscii())
 {
+    const qsizetype characters = CharacterCount(searchText);
+    typedBeginnings_.reserve(std::size_t(characters) + 1);
+    for (qsizetype count = 0; count <= characters; ++count)
+        typedBeginnings_.push_back(ConvertedBeginning(searchText, count));
 }
 
 bool IncrementalSearch::Matches(QStringView nodeName) const
 {
-    const qsizetype length = std::min(text_.size(), nodeName.size());
     if (ansiKeepsAscii_) {
-        // An ASCII unit of the name is its own ANSI byte: most names differ at the first one.
-        for (qsizetype i = 0; i < length; ++i) {
-            const char16_t unit = nodeName[i].unicode();
-            if (unit >= 0x80)
-                return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
-            const unsigned typedByte = UpperAsciiLetter(ByteAt(ansiText_, i));
-            if (typedByte != UpperAsciiLetter(unit))
-                return false;
-            if (typedByte == 0)
+        // While both sides are ASCII, a character is its own byte: most names differ at the
+        // first one, and need no conversion.
+        const qsizetype length = std::min(text_.size(), nodeName.size());
+        qsizetype i = 0;
+        for (; i < length; ++i) {
+            const char16_t typed = text_[i].unicode();
+            const char16_t name = nodeName[i].unicode();
+            if (typed >= 0x80 || name >= 0x80)
                 break;
+            if (UpperAsciiLetter(typed) != UpperAsciiLetter(name))
+                return false;
+            if (typed == 0)
+                return true;
         }
-        return true;
+        if (i == length)
+            return true;
     }
-    return CompareFolded(ansiText_, CodePage::ToAnsi(nodeName), length) == 0;
+    const qsizetype characters = std::min(qsizetype(typedBeginnings_.size()) - 1, CharacterCount(nodeName));
+    return CompareFolded(typedBeginnings_[std::size_t(characters)], ConvertedBeginning(nodeName, characters)) == 0;
 }
 
 NodeId FindIncrementalMatch(const ContentTree &tree, NodeId from, bool includeFrom, const IncrementalSearch &search)

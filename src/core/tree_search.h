@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 #include "content_tree.h"
 
 namespace zelq {
@@ -15,11 +17,13 @@ namespace zelq {
 // An empty text is contained in no name. NoNode when nothing matches.
 NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text);
 
-// The type-ahead comparison of a node's name with the text typed so far. Over the shorter of
-// the two lengths (in UTF-16 code units), both texts taken in the ANSI code page are compared
-// byte by byte, stopping early at a NUL byte, with a-z folded to A-Z. 0 when they agree (so
-// "gu" typed matches "gui", and a node named "gu" matches "gui" typed); else the first
-// differing folded byte of the typed text minus that of the name.
+// The type-ahead comparison of a node's name with the text typed so far. m is the shorter of
+// the two lengths in characters; the first m characters of each text are taken in the ANSI
+// code page and compared byte by byte, stopping early at a NUL byte, with a-z folded to A-Z
+// and every other byte exact. 0 when they agree (so "gu" typed matches "gui", and a node named
+// "gu" matches "gui" typed); else the first differing folded byte of the typed text minus that
+// of the name. Whole characters are compared whatever the code page: with UTF-8 as the 8-bit
+// encoding one typed Cyrillic letter compares both of its bytes.
 int VTIncrementalSearch(QStringView nodeName, QStringView searchText);
 
 // VTIncrementalSearch for one typed text over many names: the typed text is converted once,
@@ -32,7 +36,7 @@ public:
 
 private:
     QString text_;
-    QByteArray ansiText_;
+    std::vector<QByteArray> typedBeginnings_;  // [k]: the first k typed characters, converted
     bool ansiKeepsAscii_;  // the ANSI code page encodes ASCII as itself
 };
 

@@ -9,8 +9,11 @@ const QString kStartGuard = QStringLiteral("..\\..");
 const QString kTopFolder = QStringLiteral("res\\");
 
 // Before anything is kept, the guard value drops entries that climb out of the top folder.
+// An empty previous value (an empty entry kept) covers nothing, so the entry after it is kept.
 bool IsCovered(const QString &entry, const QString &previous, bool anythingKept)
 {
+    if (previous.isEmpty())
+        return false;
     if (!anythingKept)
         return entry.contains(previous);
     if (entry == previous)

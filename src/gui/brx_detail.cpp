@@ -2,15 +2,21 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "collation.h"
 #include "list_box_tools.h"
+#include "list_entry_delegate.h"
 #include "program_state.h"
 #include "system_services.h"
+#include "user_prompts.h"
 #include "window_look.h"
 
 namespace zelq {
 
 namespace {
+
+constexpr int kRowHeight = 13;
 
 // Keeps the list in the user locale's order that ignores letter case.
 class DetailsItem final : public QListWidgetItem {
@@ -30,6 +36,8 @@ TF_Details::TF_Details(QWidget *owner)
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                               | Qt::WindowStaysOnTopHint);
+    ui->LB_Details->setItemDelegate(new ListEntryDelegate(kRowHeight, ui->LB_Details));
+    SetHorizontalExtent(ui->LB_Details, 0);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TF_Details::Btn_OKClick);
     ui->LB_Details->installEventFilter(this);
     ui->LB_Details->viewport()->installEventFilter(this);
@@ -47,6 +55,11 @@ void TF_Details::ShowEntries(const QStringList &entries)
         list->addItem(new DetailsItem(entry));
     list->sortItems();
     list->setSortingEnabled(true);
+    // Each comparison's list scrolls over its own widest entry; deleting lowers that from here.
+    maxItemWidth_ = 0;
+    for (const QString &entry : entries)
+        maxItemWidth_ = std::max(maxItemWidth_, EntryWidth(list, entry));
+    SetHorizontalExtent(list, maxItemWidth_ + 10);
 
     if (!shownBefore_ && parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
@@ -60,8 +73,11 @@ void TF_Details::Btn_OKClick() { close(); }
 
 void TF_Details::LB_DetailsDblClick()
 {
-    if (const QListWidgetItem *current = ui->LB_Details->currentItem())
-        Services().RevealFile(UnpackDir + current->text());
+    const QListWidgetItem *current = ui->LB_Details->currentItem();
+    if (!current)
+        return;
+    if (const QString failure = Services().RevealFile(UnpackDir + current->text()); !failure.isEmpty())
+        Prompts().ShowMessage(this, failure);
 }
 
 bool TF_Details::LB_DetailsKeyDown(const QKeyEvent &event)
@@ -85,7 +101,7 @@ void TF_Details::DeleteSelectedEntries()
     QListWidget *list = ui->LB_Details;
     list->setUpdatesEnabled(false);
     qDeleteAll(list->selectedItems());
-    MyHScroll(list);
+    MyHScroll(list, maxItemWidth_);
     list->setUpdatesEnabled(true);
 }
 

@@ -37,6 +37,9 @@ private:
     void DeleteSelectedEntries();
 
     bool shownBefore_ = false;
+    // The width the list's horizontal scroll range is based on: its widest entry when filled,
+    // lowered by deletions. The unpack list's MaxItemWidth is not this list's business.
+    int maxItemWidth_ = 0;
 };
 
 } // namespace zelq

@@ -22,6 +22,7 @@
 #include "path_check.h"
 #include "process_runner.h"
 #include "program_state.h"
+#include "qt_translation.h"
 #include "system_error.h"
 #include "temporary_names.h"
 #include "tree_search.h"
@@ -167,6 +168,7 @@ void TF_Main::Localization()
         label->adjustSize();
     ui->Btn_AddUserPath->setToolTip(sAddPathCaption);
 
+    ApplyQtTranslation(language);
     F_Settings->Localize(language);
     F_Settings->setWindowTitle(ui->Btn_Settings->text());
     F_Details->setWindowTitle(text(TextId::DetailsCaption));
@@ -190,13 +192,22 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     if (!UnpackPathsAreUsable())
         return;
     SetBusy(sender, false);
-    if (!WriteListingScript()) {
+    const ListingCommand command =
+        ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile, paths_.ListingScript);
+    if (!command.script.isEmpty() && !WriteListingScript(command.script)) {
         SetBusy(sender, true);
         return;
     }
-    MyShellEx(ListingScript::Interpreter(), ListingScript::InterpreterArguments(paths_.ListingScript), ShowState::Hidden);
+    const QString failure = Services().RunToFile(command.program, command.arguments, command.outputFile);
     if (QuitRequested)
         return;
+    // A failed run keeps the old tree, unless the unpacker said why in its listing's first line.
+    if (!failure.isEmpty() && !ListingFileReportsError(paths_.ContentsFile)) {
+        Prompts().ShowMessage(this, failure);
+        QFile::remove(paths_.ContentsFile);
+        SetBusy(sender, true);
+        return;
+    }
     if (const QString missing = MissingPathError(paths_.ContentsFile); !missing.isEmpty()) {
         Prompts().ShowMessage(this, missing + u' ' + paths_.ContentsFile);
         SetBusy(sender, true);
@@ -205,9 +216,8 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     LoadContent(this);
 }
 
-bool TF_Main::WriteListingScript()
+bool TF_Main::WriteListingScript(const QByteArray &script)
 {
-    const QByteArray script = ListingScript::Text(paths_.UnpackerExe, PackDir, paths_.ContentsFile);
     const QString error = WriteFileAtomically(paths_.ListingScript, script);
     if (error.isEmpty())
         return true;
@@ -306,8 +316,8 @@ void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
     ui->Lbl_Progress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < count; ++i) {
         ui->PBar1->setValue(i);
-        ui->Lbl_Progress->setText(sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count)
-                                  + filters[i]);
+        ui->Lbl_Progress->setText(FitLabelLine(
+            ui->Lbl_Progress, sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count), filters[i]));
         MyShellEx(paths_.UnpackerExe, ExtractionArguments(PackDir, outputDir, filters[i]), ShowState::Hidden);
         if (QuitRequested || CancelRequested)
             break;
@@ -327,7 +337,7 @@ void TF_Main::FinishUnpack(QObject *sender, const QString &temporaryFolder)
     // Leaving busy mode empties the bar; entering it for the next job enables Cancel again.
     SetBusy(sender, true);
     if (F_Settings->ui->Chb_OpenFolder->isChecked())
-        Services().OpenFolder(UnpackDir);
+        ShowFileManagerFailure(Services().OpenFolder(UnpackDir));
 }
 
 void TF_Main::ReplaceListEntries(QStringList entries)
@@ -370,7 +380,13 @@ void TF_Main::PasteClipboardToList()
     ReplaceListEntries(MergeSorted(ui->LB_Unpack->Entries().Entries(), SplitPastedText(text)));
 }
 
-void TF_Main::LB_UnpackDblClick() { Services().OpenFolder(UnpackDir); }
+void TF_Main::LB_UnpackDblClick() { ShowFileManagerFailure(Services().OpenFolder(UnpackDir)); }
+
+void TF_Main::ShowFileManagerFailure(const QString &failure)
+{
+    if (!failure.isEmpty())
+        Prompts().ShowMessage(this, failure);
+}
 
 void TF_Main::SaveUnpackList() { rememberedList_.Save(ui->LB_Unpack->Entries().Entries()); }
 

@@ -33,7 +33,7 @@ public:
     void Localization();
 
     void Btn_GetContentsClick(QObject *sender);
-    bool WriteListingScript();
+    bool WriteListingScript(const QByteArray &script);
     void LoadContent(QObject *sender);
     void Btn_UnpackClick(QObject *sender);
     void MenuItem0Click();
@@ -43,6 +43,7 @@ public:
     void LB_UnpackKeyDown(const QKeyEvent &event);
     void PasteClipboardToList();
     void LB_UnpackDblClick();
+    void ShowFileManagerFailure(const QString &failure);
     void SaveUnpackList();
     void RestoreUnpackList();
     void Btn_SettingsClick();

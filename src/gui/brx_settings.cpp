@@ -28,6 +28,13 @@ void SetLabelledEditEnabled(QLabel *label, QLineEdit *edit, bool enabled)
     label->setEnabled(enabled);
 }
 
+// A path box shows the start of its path, where a path says the most, not its end.
+void SetPathText(QLineEdit *edit, const QString &path)
+{
+    edit->setText(path);
+    edit->setCursorPosition(0);
+}
+
 void FollowText(QLineEdit *edit, QString &target)
 {
     QObject::connect(edit, &QLineEdit::textChanged, edit, [&target](const QString &text) { target = text; });
@@ -84,9 +91,9 @@ void TF_Settings::GetSettings(const ProgramPaths &paths)
     const int language = ini.ReadInteger(kSection, kUserLangKey, GetDefaultLang());
     ui->CB_Lang->setCurrentIndex(language == 0 || language == 1 ? language : -1);
 
-    ui->LEdit_PackPath->setText(ini.ReadString(kSection, kPackDirKey, paths.DefaultPackDir));
-    ui->LEdit_UnpackPath->setText(ini.ReadString(kSection, kUnpackDirKey, paths.DefaultUnpackDir));
-    ui->LEdit_CompareFolder->setText(ini.ReadString(kSection, kCompDirKey, paths.DefaultCompDir));
+    SetPathText(ui->LEdit_PackPath, ini.ReadString(kSection, kPackDirKey, paths.DefaultPackDir));
+    SetPathText(ui->LEdit_UnpackPath, ini.ReadString(kSection, kUnpackDirKey, paths.DefaultUnpackDir));
+    SetPathText(ui->LEdit_CompareFolder, ini.ReadString(kSection, kCompDirKey, paths.DefaultCompDir));
 
     for (QCheckBox *box : OptionBoxes())
         box->setChecked(ini.ReadBool(kSection, CheckBoxKey(box->objectName()), false));
@@ -155,9 +162,10 @@ void TF_Settings::Chb_CheckCRCClick()
 void TF_Settings::PickFolderInto(QLineEdit *edit, bool allowNewFolder)
 {
     const QString title = parentWidget() ? parentWidget()->windowTitle() : windowTitle();
-    QString path;
+    // The dialog starts at the folder in the box, when there is one.
+    QString path = edit->text();
     if (PickFolder(this, title, QString(), path, allowNewFolder))
-        edit->setText(path);
+        SetPathText(edit, path);
 }
 
 void TF_Settings::Btn_SelPackDirClick(const QObject *sender)

@@ -90,10 +90,19 @@ void ContentTreeView::keyboardSearch(const QString &search)
     RevealNode(hit);
 }
 
+void ContentTreeView::keyPressEvent(QKeyEvent *event)
+{
+    handlingKey_ = true;
+    QTreeView::keyPressEvent(event);
+    handlingKey_ = false;
+}
+
 void ContentTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
     SetHighlightedNode(NoNode);
+    if (handlingKey_ && current.isValid() && model_->hasChildren(current) && !isExpanded(current))
+        expand(current);
 }
 
 void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

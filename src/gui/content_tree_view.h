@@ -22,6 +22,9 @@ class ContentTreeModel;
 // comparison VTIncrementalSearch; the typed text is forgotten after 1,000 ms without a key.
 // A hit becomes the focused and only selected node, revealed without centring.
 //
+// A folder that gets the focus from the keyboard (arrow keys, Page Up/Down, type-ahead)
+// expands. A mouse click leaves it as it is, so a double-click still toggles it.
+//
 // The search box's hit is shown by a highlight: the node is drawn as selected without being in
 // the selection. Any change of the focused node removes the highlight.
 //
@@ -63,6 +66,7 @@ public:
     void keyboardSearch(const QString &search) override;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -71,6 +75,7 @@ private:
 
     ContentTreeModel *model_;
     NodeId highlighted_ = NoNode;
+    bool handlingKey_ = false;
     QString typed_;
     QElapsedTimer sinceLastKey_;
 };

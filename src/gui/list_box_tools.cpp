@@ -8,10 +8,12 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "program_state.h"
 #include "unpack_list.h"
+#include "unpack_list_model.h"
 
 namespace zelq {
 
@@ -21,8 +23,13 @@ const char *const kExtentProperty = "zelqHorizontalExtent";
 
 int ExtentRangeMaximum(const QListView *list)
 {
-    const int extent = list->property(kExtentProperty).toInt();
-    return std::max(0, extent - list->viewport()->width());
+    return std::max(0, HorizontalExtent(list) - list->viewport()->width());
+}
+
+// The unpack list draws its folder entries bold.
+bool DrawnBold(const QListView *list, const QString &entry)
+{
+    return qobject_cast<const UnpackListModel *>(list->model()) && UnpackListModel::IsFolderEntry(entry);
 }
 
 QString EntryAt(const QListView *list, int row)
@@ -61,7 +68,7 @@ void CopySelectionToClipboard(const QListView *list)
         QApplication::clipboard()->setText(ClipboardText(entries));
 }
 
-void MyHScroll(QListView *list)
+void MyHScroll(QListView *list, int &maxItemWidth)
 {
     QPointer<QListView> guard(list);
     int widest = 0;
@@ -82,17 +89,17 @@ void MyHScroll(QListView *list)
         }
         widest = std::max(widest, EntryWidth(list, EntryAt(list, row)));
     }
-    MaxItemWidth = std::min(MaxItemWidth, widest);
-    SetHorizontalExtent(list, MaxItemWidth + 10);
+    maxItemWidth = std::min(maxItemWidth, widest);
+    SetHorizontalExtent(list, maxItemWidth + 10);
 }
 
 void SetHorizontalExtent(QListView *list, int pixels)
 {
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const bool firstTime = !list->property(kExtentProperty).isValid();
+    const QVariant previous = list->property(kExtentProperty);
     list->setProperty(kExtentProperty, pixels);
     QScrollBar *bar = list->horizontalScrollBar();
-    if (firstTime) {
+    if (!previous.isValid()) {
         // The view recomputes its range from its items at every layout; keep ours instead.
         QObject::connect(bar, &QScrollBar::rangeChanged, list, [list, bar](int, int maximum) {
             const int wanted = ExtentRangeMaximum(list);
@@ -100,27 +107,57 @@ void SetHorizontalExtent(QListView *list, int pixels)
                 bar->setRange(0, wanted);
         });
     }
+    // Rows span the extent (ListEntryDelegate): they are laid out again for a new one.
+    if (previous.toInt() != pixels)
+        list->doItemsLayout();
     bar->setRange(0, ExtentRangeMaximum(list));
+}
+
+int HorizontalExtent(const QListView *list) { return list->property(kExtentProperty).toInt(); }
+
+QFont EntryFont(const QListView *list, const QString &entry)
+{
+    QFont font = list->font();
+    font.setBold(DrawnBold(list, entry));
+    return font;
 }
 
 int EntryWidth(const QListView *list, const QString &entry)
 {
-    // The sum of the characters' advances, as the list draws a single line of text without
-    // kerning; one table per font keeps measuring a long list cheap.
-    static QString cachedFont;
-    static std::vector<int> advances;
-    const QFontMetrics metrics = list->fontMetrics();
-    if (const QString key = list->font().key(); key != cachedFont) {
-        cachedFont = key;
-        advances.assign(0x10000, -1);
+    // The sum of the characters' advances, as the lists draw a single line of text without
+    // kerning. A table of advances per font (a list's regular and its bold one) keeps
+    // measuring a long list cheap.
+    struct AdvanceTable {
+        QFont listFont;
+        bool bold = false;
+        std::vector<int> advances;
+    };
+    static AdvanceTable tables[2];
+    static int replacedNext = 0;
+    const bool bold = DrawnBold(list, entry);
+    AdvanceTable *table = nullptr;
+    for (AdvanceTable &candidate : tables) {
+        if (!candidate.advances.empty() && candidate.bold == bold && candidate.listFont == list->font())
+            table = &candidate;
     }
+    if (!table) {
+        table = &tables[replacedNext];
+        replacedNext = 1 - replacedNext;
+        *table = {list->font(), bold, std::vector<int>(0x10000, -1)};
+    }
+    std::optional<QFontMetrics> metrics;
+    const auto measure = [&](const auto &text) {
+        if (!metrics)
+            metrics.emplace(EntryFont(list, entry));
+        return metrics->horizontalAdvance(text);
+    };
     int width = 0;
     for (QChar c : entry) {
         if (c.isSurrogate())
-            return metrics.horizontalAdvance(entry);
-        int &advance = advances[c.unicode()];
+            return measure(entry);
+        int &advance = table->advances[c.unicode()];
         if (advance < 0)
-            advance = metrics.horizontalAdvance(c);
+            advance = measure(c);
         width += advance;
     }
     return width;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QStringList>
+
+#include "program_state.h"
 
 class QListView;
 
@@ -18,15 +21,20 @@ QStringList SelectedEntries(const QListView *list);
 // no entry is selected.
 void CopySelectionToClipboard(const QListView *list);
 
-// Lowers the program-wide MaxItemWidth to the widest remaining entry and sets the list's
-// horizontal scroll range from it. Window events are handled while it measures a long list;
-// entries removed meanwhile are not read.
-void MyHScroll(QListView *list);
+// Lowers `maxItemWidth` (the unpack list's is the program-wide MaxItemWidth) to the widest
+// remaining entry and sets the list's horizontal scroll range from it. Window events are
+// handled while it measures a long list; entries removed meanwhile are not read.
+void MyHScroll(QListView *list, int &maxItemWidth = MaxItemWidth);
 
 // Makes the list scroll horizontally over `pixels` of content width.
 void SetHorizontalExtent(QListView *list, int pixels);
+// The content width last set by SetHorizontalExtent; 0 before.
+int HorizontalExtent(const QListView *list);
 
-// The width of an entry's text in the list's font, on one line without kerning.
+// The font the list draws an entry in: the unpack list draws its folder entries bold.
+QFont EntryFont(const QListView *list, const QString &entry);
+
+// The width of an entry's text in the font the list draws it in, on one line without kerning.
 int EntryWidth(const QListView *list, const QString &entry);
 
 } // namespace zelq

@@ -2,11 +2,11 @@
 
 #include <QDropEvent>
 #include <QHelpEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "list_box_tools.h"
+#include "list_entry_delegate.h"
 
 namespace zelq {
 
@@ -15,42 +15,30 @@ namespace {
 constexpr int kRowHeight = 16;
 constexpr int kHintMargin = 10;
 
-// Draws an entry's text from the top-left corner of its row, without margin.
-class EntryDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight};
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        const bool selected = item.state.testFlag(QStyle::State_Selected);
-        painter->fillRect(item.rect, selected ? item.palette.highlight() : item.palette.base());
-        painter->setFont(item.font);
-        painter->setPen(selected ? item.palette.color(QPalette::HighlightedText) : item.palette.color(QPalette::Text));
-        painter->drawText(item.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item.text);
-    }
-};
-
 } // namespace
 
 UnpackListBox::UnpackListBox(QWidget *parent)
     : QListView(parent)
 {
     setModel(&model_);
-    setItemDelegate(new EntryDelegate(this));
+    setItemDelegate(new ListEntryDelegate(kRowHeight, this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
     setAcceptDrops(true);
     setDropIndicatorShown(false);
     setDragDropMode(QAbstractItemView::DropOnly);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
+    // No horizontal scrolling until an extent is set.
+    SetHorizontalExtent(this, 0);
+}
+
+void UnpackListBox::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // Rows span the whole extent, so Qt would scroll back to their left end whenever an entry
+    // becomes current; like a list box, only scroll vertically to it.
+    const int horizontal = horizontalScrollBar()->value();
+    QListView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(horizontal);
 }
 
 bool UnpackListBox::viewportEvent(QEvent *event)

@@ -6,9 +6,9 @@
 
 namespace zelq {
 
-// The unpack list LB_Unpack: entries drawn one per 16-pixel row from the row's corner, folder
-// entries bold; a hint with the whole text of an entry too wide for the box; drops accepted
-// only from the content tree.
+// The unpack list LB_Unpack: entries drawn one per 16-pixel row from the row's corner, each in
+// full up to the horizontal scroll extent, folder entries bold; a hint with the whole text of an
+// entry too wide for the box; drops accepted only from the content tree.
 class UnpackListBox : public QListView {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
     // The only widget whose drags the list accepts.
     void SetDragSource(const QWidget *source) { dragSource_ = source; }
     bool AcceptsDragFrom(const QObject *source) const { return dragSource_ && source == dragSource_; }
+
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 Q_SIGNALS:
     void KeyDown(const QKeyEvent &event);

@@ -2,32 +2,53 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+
+#include "window_look.h"
 
 namespace zelq {
 
 namespace {
 
+// The width of the "+" input box's line: room for a typical path below the game's folder.
+constexpr int kTypedPathWidth = 400;
+
+// Qt sizes a message box by its text; the title bar would then cut a long title.
+void ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    box.exec();
+}
+
 class DialogPrompts final : public UserPrompts {
 public:
     void ShowMessage(QWidget *parent, const QString &text) override
     {
-        QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+        ShowMessageBox(parent, QMessageBox::Information, text);
     }
 
     void ShowError(QWidget *parent, const QString &text) override
     {
-        QMessageBox::critical(parent, QApplication::applicationDisplayName(), text + u'.');
+        ShowMessageBox(parent, QMessageBox::Critical, text + u'.');
     }
 
     QString AskText(QWidget *parent, const QString &caption, const QString &prompt,
                     const QString &defaultText) override
     {
-        bool accepted = false;
-        const QString answer =
-            QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, defaultText, &accepted);
-        return accepted ? answer : defaultText;
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(defaultText);
+        if (auto *line = dialog.findChild<QLineEdit *>())
+            line->setMinimumWidth(kTypedPathWidth);
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
     }
 
     QString PickFolder(QWidget *parent, const QString &title, const QString &startFolder,
@@ -36,9 +57,13 @@ public:
         QFileDialog dialog(parent, title, startFolder);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        // Qt's own dialog is the one that can hide its new-folder button.
+        // Qt's own dialog is the one that can leave out its new-folder button.
         dialog.setOption(QFileDialog::DontUseNativeDialog, !allowNewFolder);
-        dialog.setOption(QFileDialog::ReadOnly, !allowNewFolder);
+        if (!allowNewFolder) {
+            dialog.setOption(QFileDialog::ReadOnly);
+            if (auto *newFolder = dialog.findChild<QWidget *>(QStringLiteral("newFolderButton")))
+                newFolder->hide();
+        }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());

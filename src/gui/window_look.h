@@ -2,15 +2,26 @@
 
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 namespace zelq {
 
-// Tahoma 8 pt at 96 dpi (11 pixels high), or the platform's sans font at that height.
+// Tahoma 8 pt at 96 dpi (11 pixels high), or the platform's sans font at that height. Where
+// the system has no Tahoma, the free Tahoma of Debian's fonts-wine (same metrics, Latin and
+// Cyrillic, regular and bold) is registered with the program the first time.
 QFont ProgramFont();
 
 // The look every window of the program shares: the program font, a white background, a
 // fixed size and no maximise button.
 void ApplyWindowLook(QWidget *window, Qt::WindowFlags titleButtons);
+
+// The width a window needs for its title bar to show `title` whole, beside the title bar's
+// icon and buttons.
+int TitleBarWidth(const QString &title);
+
+// `lead` followed by `tail`, with the middle of `tail` replaced by "…" where the whole would
+// not fit on the label's one line; the label's own clipping would cut it mid-word instead.
+QString FitLabelLine(const QLabel *label, const QString &lead, const QString &tail);
 
 } // namespace zelq

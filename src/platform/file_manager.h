@@ -4,12 +4,15 @@
 
 namespace zelq {
 
-// The desktop's file manager.
+// The desktop's file manager. Each call returns at once: empty when the file manager was
+// asked, else the system's text and the path for a message box.
 class FileManager {
 public:
-    static void OpenFolder(const QString &folder);
+    // A missing folder gives the system's text for it; a desktop with nothing to open
+    // folders with gives "Operation not supported".
+    static QString OpenFolder(const QString &folder);
     // Opens the file's folder with the file selected; falls back to opening the folder.
-    static void RevealFile(const QString &file);
+    static QString RevealFile(const QString &file);
 };
 
 } // namespace zelq

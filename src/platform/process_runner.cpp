@@ -1,10 +1,21 @@
 #include "process_runner.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
 
 #include <memory>
+
+#include "system_error.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
 
 namespace zelq {
 
@@ -23,15 +34,79 @@ Q_SIGNALS:
     void interrupted();
 };
 
+// The system's text for why `program` could not be started. QProcess reports it in words of
+// its own; the error number is found again by the checks execve makes.
+QString StartErrorText(const QString &program, [[maybe_unused]] const QProcess &process)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(program);
+    int error = ENOEXEC;  // found, a regular file, executable: the system did not know its format
+    struct stat status {};
+    struct statvfs volume {};
+    if (::stat(path.constData(), &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = EACCES;
+    else if (::access(path.constData(), X_OK) != 0)
+        error = errno;
+    else if (::statvfs(path.constData(), &volume) == 0 && (volume.f_flag & ST_NOEXEC))
+        error = EACCES;
+    return SystemErrorText(error) + u' ' + program;
+#else
+    return process.errorString() + u' ' + program;
+#endif
+}
+
+ProcessEnd NotStarted(const QString &reason)
+{
+    ProcessEnd end;
+    end.kind = ProcessEnd::Kind::FailedToStart;
+    end.startError = reason;
+    return end;
+}
+
+QString SignalText(int signal)
+{
+#ifdef Q_OS_UNIX
+    return QString::fromLocal8Bit(::strsignal(signal));
+#else
+    return QStringLiteral("Signal %1").arg(signal);
+#endif
+}
+
 } // namespace
 
-std::optional<QString> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments)
+QString ProcessEnd::FailureText(const QString &program) const
+{
+    switch (kind) {
+    case Kind::Finished:
+        return exitCode == 0 ? QString() : QStringLiteral("Exit status %1 %2").arg(exitCode).arg(program);
+    case Kind::FailedToStart:
+        return startError;
+    case Kind::Crashed:
+        return SignalText(signal) + u' ' + program;
+    case Kind::Interrupted:
+        break;
+    }
+    return {};
+}
+
+ProcessEnd ProcessRunner::Run(const QString &program, const QStringList &arguments, const QString &outputFile)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (!outputFile.isEmpty()) {
+        // Opened here first: the child's own failure to open it would pass for a failed start.
+        QFile output(outputFile);
+        if (const QString error = OpenFile(output, QIODevice::WriteOnly | QIODevice::Truncate); !error.isEmpty())
+            return NotStarted(error);
+        process->setStandardOutputFile(outputFile, QIODevice::Truncate);
+        // Forwarding both channels would send the output past the file.
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
 
     QEventLoop loop;
     bool interrupted = false;
@@ -43,17 +118,32 @@ std::optional<QString> ProcessRunner::RunAndWait(const QString &program, const Q
 
     process->start();
     if (!process->waitForStarted(-1))
-        return process->errorString();
+        return NotStarted(StartErrorText(program, *process));
     if (process->state() != QProcess::NotRunning)
         loop.exec();
 
+    ProcessEnd end;
     if (interrupted || process->state() != QProcess::NotRunning) {
         // The application is quitting: the child goes on by itself. Destroying the QProcess
         // would kill it, so it is let go on purpose.
         process->disconnect();
         (void)process.release();
+        end.kind = ProcessEnd::Kind::Interrupted;
+    } else if (process->exitStatus() == QProcess::CrashExit) {
+        end.kind = ProcessEnd::Kind::Crashed;
+        end.signal = process->exitCode();  // on a crash QProcess gives the signal's number
+    } else {
+        end.exitCode = process->exitCode();
     }
-    return std::nullopt;
+    return end;
+}
+
+std::optional<QString> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments)
+{
+    const ProcessEnd end = Run(program, arguments);
+    if (end.kind != ProcessEnd::Kind::FailedToStart)
+        return std::nullopt;
+    return end.startError;
 }
 
 void ProcessRunner::InterruptWaits() { Q_EMIT WaitInterrupter::Instance().interrupted(); }

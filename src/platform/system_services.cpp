@@ -15,8 +15,12 @@ public:
         // Our children are console programs and scripts without windows of their own.
         return ProcessRunner::RunAndWait(program, arguments);
     }
-    void OpenFolder(const QString &folder) override { FileManager::OpenFolder(folder); }
-    void RevealFile(const QString &file) override { FileManager::RevealFile(file); }
+    QString RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override
+    {
+        return ProcessRunner::Run(program, arguments, outputFile).FailureText(program);
+    }
+    QString OpenFolder(const QString &folder) override { return FileManager::OpenFolder(folder); }
+    QString RevealFile(const QString &file) override { return FileManager::RevealFile(file); }
 };
 
 SystemServices *&Installed()

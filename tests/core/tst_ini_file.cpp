@@ -11,6 +11,7 @@
 
 #include "code_page.h"
 #include "ini_file.h"
+#include "unprivileged_access.h"
 
 using namespace zelq;
 
@@ -309,6 +310,44 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_LINUX
+    void readOnlyFolder_data()
+    {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::newRow("writable file: rewritten where it stands") << true;
+        QTest::newRow("read-only file: the save fails") << false;
+    }
+
+    // A folder that takes no new file: a writable configuration file is still saved, in place,
+    // keeping its other lines; a read-only one is left as it was.
+    void readOnlyFolder()
+    {
+        QFETCH(bool, fileWritable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gui.cfg"));
+        const QByteArray old = "; mine\r\n[Settings]\r\nPackDir=/a/much/longer/old/value\r\nCheckCRC=1\r\n";
+        QVERIFY(WriteFile(path, old));
+        QVERIFY(QFile::setPermissions(path, fileWritable ? QFileDevice::Permissions(0x6666) : QFileDevice::Permissions(0x4444)));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        IniFile ini = IniFile::Load(path);
+        ini.WriteString(kSection, QStringLiteral("PackDir"), QStringLiteral("/new"));
+        QString result;
+        {
+            UnprivilegedAccess unprivileged;
+            QVERIFY(unprivileged.PermissionsApply());
+            result = SaveResult(ini);
+        }
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        if (fileWritable) {
+            QCOMPARE(result, QStringLiteral("saved"));
+            QCOMPARE(ReadFile(path), QByteArray("; mine\r\n[Settings]\r\nPackDir=/new\r\nCheckCRC=1\r\n"));
+        } else {
+            QCOMPARE(result, QStringLiteral("Unable to write to ") + path);
+            QCOMPARE(ReadFile(path), old);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("gui.cfg")});
+    }
+
     // A full disk in the middle of a save: the old file must stay as it was, and no
     // temporary file may be left beside it.
     void failedSaveLeavesTheOldFileWhole()

@@ -274,22 +274,58 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
-    // Cancel pressed while the listing is read or sorted: the build then adds no line.
-    void cancelBeforeTheBuildLeavesAnEmptyTree()
+    void cancelBeforeTheBuild_data()
     {
+        QTest::addColumn<int>("cancelAtRound");  // the round of event handling that presses Cancel
+        QTest::addColumn<QStringList>("tree");
+        QTest::newRow("while the file is read: the old tree stays") << 1 << QStringList{u"res"_qs, u"res/old"_qs};
+        QTest::newRow("while the lines are cut and sorted: the build adds no line") << 2 << QStringList();
+    }
+
+    void cancelBeforeTheBuild()
+    {
+        QFETCH(int, cancelAtRound);
+        QFETCH(QStringList, tree);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"contents.txt"_qs);
         WriteFile(path, "c\r\nb\r\na\r\n");
         ContentTreeModel model;
         model.SetTree(TreeOf({u"old"_qs}));
         RecordingLoadObserver observer;
-        observer.onEvents = [] { CancelRequested = true; };
+        observer.onEvents = [&] {
+            if (observer.eventRounds == cancelAtRound)
+                CancelRequested = true;
+        };
         const ContentLoadResult result = LoadContentTree(path, model, observer);
-        QCOMPARE(int(result.outcome), int(ContentLoadResult::Outcome::Loaded));
-        QVERIFY(model.Tree().IsEmpty());
+        QCOMPARE(int(result.outcome), int(tree.isEmpty() ? ContentLoadResult::Outcome::Loaded
+                                                         : ContentLoadResult::Outcome::Cancelled));
+        QVERIFY(result.message.isEmpty());
+        QCOMPARE(PreOrderPaths(model.Tree()), tree);
         QVERIFY(!CancelRequested);
         QVERIFY(!QFile::exists(path));
     }
+
+#ifdef Q_OS_UNIX
+    // A listing too long to be held is refused by its size, before any of it is read.
+    void listingOverTheLimitIsNotRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"contents.txt"_qs);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(1) << 31));  // sparse: takes no room on the disk
+        }
+        ContentTreeModel model;
+        model.SetTree(TreeOf({u"old"_qs}));
+        RecordingLoadObserver observer;
+        const ContentLoadResult result = LoadContentTree(path, model, observer);
+        QCOMPARE(int(result.outcome), int(ContentLoadResult::Outcome::ReadFailed));
+        QCOMPARE(result.message, u"File too large "_qs + path);
+        QCOMPARE(observer.eventRounds, 0);
+        QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));
+    }
+#endif
 
     void missingOrUnreadableListingKeepsTheTree()
     {
@@ -300,14 +336,14 @@ private Q_SLOTS:
 
         const ContentLoadResult missing = LoadContentTree(dir.filePath(u"none.txt"_qs), model, observer);
         QCOMPARE(int(missing.outcome), int(ContentLoadResult::Outcome::ReadFailed));
-        QCOMPARE(missing.message, u"No such file or directory"_qs);
+        QCOMPARE(missing.message, u"No such file or directory "_qs + dir.filePath(u"none.txt"_qs));
 
         // A directory in the listing's place exists but cannot be read as a file; it stays.
         const QString folder = dir.filePath(u"folder"_qs);
         QVERIFY(QDir().mkdir(folder));
         const ContentLoadResult unreadable = LoadContentTree(folder, model, observer);
         QCOMPARE(int(unreadable.outcome), int(ContentLoadResult::Outcome::ReadFailed));
-        QVERIFY(!unreadable.message.isEmpty());
+        QCOMPARE(unreadable.message, u"Is a directory "_qs + folder);
         QVERIFY(QFileInfo(folder).isDir());
 
         QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));

@@ -92,9 +92,24 @@ private Q_SLOTS:
         QTest::newRow("ascii, then cyrillic") << cp1251 << u"aщит"_qs << u"AЩ"_qs << 0xD9 - 0xF9;
         QTest::newRow("ascii, then the same cyrillic") << cp1251 << u"Aщит"_qs << u"aщи"_qs << 0;
         QTest::newRow("characters the code page lacks compare alike") << cp1251 << u"☃"_qs << u"★"_qs << 0;
-        // In UTF-8 a Cyrillic letter takes two bytes, but only as many bytes as characters count.
-        QTest::newRow("utf-8: one letter compares one byte") << QByteArray("UTF-8") << u"щит"_qs << u"щ"_qs << 0;
-        QTest::newRow("utf-8: first byte differs") << QByteArray("UTF-8") << u"щит"_qs << u"Щ"_qs << 0xD0 - 0xD1;
+        QTest::newRow("cp1251: another cyrillic letter") << cp1251 << u"абв"_qs << u"д"_qs << 0xE4 - 0xE0;
+        QTest::newRow("cp1251: р is not я") << cp1251 << u"язык"_qs << u"р"_qs << 0xF0 - 0xFF;
+        QTest::newRow("cp1251: latin a is not cyrillic а") << cp1251 << u"абв"_qs << u"a"_qs << 0x41 - 0xE0;
+        QTest::newRow("cp1251: non-BMP character is one character")
+            << cp1251 << u"\U0001F600ab"_qs << u"\U0001F600A"_qs << 0;
+        // In UTF-8 a Cyrillic letter takes two bytes: every byte of a compared character counts.
+        const QByteArray utf8("UTF-8");
+        QTest::newRow("utf-8: one letter") << utf8 << u"щит"_qs << u"щ"_qs << 0;
+        QTest::newRow("utf-8: first byte differs") << utf8 << u"щит"_qs << u"Щ"_qs << 0xD0 - 0xD1;
+        QTest::newRow("utf-8: д is not а, though the first bytes agree") << utf8 << u"абв"_qs << u"д"_qs << 0xB4 - 0xB0;
+        QTest::newRow("utf-8: р is not я") << utf8 << u"язык"_qs << u"р"_qs << 0x80 - 0x8F;
+        QTest::newRow("utf-8: two letters") << utf8 << u"дом"_qs << u"до"_qs << 0;
+        QTest::newRow("utf-8: second letter differs") << utf8 << u"дом"_qs << u"да"_qs << 0xB0 - 0xBE;
+        QTest::newRow("utf-8: name is a beginning of the text") << utf8 << u"до"_qs << u"дом"_qs << 0;
+        QTest::newRow("utf-8: mixed, A-Z folded") << utf8 << u"Gui_щит"_qs << u"gUI_щ"_qs << 0;
+        QTest::newRow("utf-8: mixed, cyrillic case exact") << utf8 << u"gui_щит"_qs << u"GUI_Щ"_qs << 0xD0 - 0xD1;
+        QTest::newRow("utf-8: ascii typed, cyrillic name") << utf8 << u"абв"_qs << u"a"_qs << 0x41 - 0xD0;
+        QTest::newRow("utf-8: cyrillic typed, ascii name") << utf8 << u"a"_qs << u"а"_qs << 0xD0 - 0x41;
     }
 
     void incrementalComparison()

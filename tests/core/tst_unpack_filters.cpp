@@ -37,6 +37,12 @@ private Q_SLOTS:
         QTest::newRow("only climbing entries") << QStringList{u"..\\..\\x"_qs} << QStringList{};
         QTest::newRow("empty entry gives an empty filter and guards nothing")
             << QStringList{QString(), u"res\\a"_qs} << QStringList{QString(), u"a"_qs};
+        QTest::newRow("empty entries: each kept, none covers the next")
+            << QStringList{QString(), QString(), u"\\x"_qs, u"res\\a"_qs}
+            << QStringList{QString(), QString(), u"\\x"_qs, u"a"_qs};
+        QTest::newRow("empty entry between a folder and its file")
+            << QStringList{u"res\\gui\\*.*"_qs, QString(), u"res\\gui\\icon.png"_qs}
+            << QStringList{u"gui\\*.*"_qs, QString(), u"gui\\icon.png"_qs};
         QTest::newRow("repeated entry") << QStringList{u"res\\a.xml"_qs, u"res\\a.xml"_qs} << QStringList{u"a.xml"_qs};
         QTest::newRow("folder entry repeated")
             << QStringList{u"res\\gui\\*.*"_qs, u"res\\gui\\*.*"_qs} << QStringList{u"gui\\*.*"_qs};

@@ -67,6 +67,29 @@ private Q_SLOTS:
 
     // The search box's hit is drawn as selected but stays out of the selection, until the
     // focus moves.
+    void keyboardFocusExpandsAFolder_data()
+    {
+        QTest::addColumn<QString>("keys");  // typed text, or "<down>" for the arrow key
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("arrow key") << u"<down>"_qs << u"res/GUI_old"_qs;
+        QTest::newRow("type-ahead") << u"su"_qs << u"res/gui/sub"_qs;
+    }
+
+    void keyboardFocusExpandsAFolder()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, focused);
+        view_->expand(IndexAt(u"res"_qs));
+        const QModelIndex folder = IndexAt(focused);
+        QVERIFY(!view_->isExpanded(folder));
+        if (keys == u"<down>"_qs)
+            QTest::keyClick(view_.get(), Qt::Key_Down);
+        else
+            QTest::keyClicks(view_.get(), keys);
+        QCOMPARE(view_->currentIndex(), folder);
+        QVERIFY(view_->isExpanded(folder));
+    }
+
     void searchHitIsHighlightedNotSelected()
     {
         const NodeId png = NodeAtPath(Tree(), u"res/gui/sub/gui.png"_qs);

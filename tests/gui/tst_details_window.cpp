@@ -14,6 +14,7 @@
 #include "compare_step.h"
 #include "interface_texts.h"
 #include "list_box_tools.h"
+#include "list_pixels.h"
 #include "program_state.h"
 #include "temporary_names.h"
 #include "test_doubles.h"
@@ -29,6 +30,12 @@ QStringList Entries(const QListWidget *list)
     for (int row = 0; row < list->count(); ++row)
         entries.append(list->item(row)->text());
     return entries;
+}
+
+// An entry wider than the list: `folders` folders of a long name below `start`.
+QString WideEntry(const QString &start, int folders)
+{
+    return u"/res/"_qs + start + u"/"_qs + u"a_rather_long_folder_name/"_qs.repeated(folders) + u"file.png"_qs;
 }
 
 bool WriteFile(const QString &path, const QByteArray &content)
@@ -157,18 +164,65 @@ private Q_SLOTS:
         int widest = 0;
         for (const QString &entry : remaining)
             widest = qMax(widest, EntryWidth(List(), entry));
-        QCOMPARE(MaxItemWidth, widest);
         QCOMPARE(List()->horizontalScrollBar()->maximum(), qMax(0, widest + 10 - List()->viewport()->width()));
         QVERIFY(details_->isVisible());
+        // The unpack list's width is not this list's business.
+        QCOMPARE(MaxItemWidth, 5000);
     }
 
-    void scrollWidthIsNeverRaisedByDeleting()
+    // Nothing added to the unpack list yet: the bar still stays while an entry is wider than the
+    // box, and goes when none is.
+    void scrollBarStaysWhileAnEntryIsWiderThanTheBox()
     {
-        details_->ShowEntries({QStringLiteral("/res/a/very/long/entry/name.png"), QStringLiteral("/res/b.png")});
-        MaxItemWidth = 3;
+        const QString wide = WideEntry(u"a"_qs, 7);
+        const QString alsoWide = WideEntry(u"b"_qs, 6);
+        details_->ShowEntries({wide, alsoWide, QStringLiteral("/res/n.png")});
+        QVERIFY(EntryWidth(List(), alsoWide) > List()->viewport()->width());
+        QScrollBar *bar = List()->horizontalScrollBar();
+        QCOMPARE(bar->maximum(), EntryWidth(List(), wide) + 10 - List()->viewport()->width());
+
         List()->clearSelection();
+        List()->item(0)->setSelected(true);
         QTest::keyClick(List(), Qt::Key_Delete);
-        QCOMPARE(MaxItemWidth, 3);
+        QCOMPARE(bar->maximum(), EntryWidth(List(), alsoWide) + 10 - List()->viewport()->width());
+        QCoreApplication::processEvents();
+        QVERIFY(bar->isVisible());
+
+        List()->clearSelection();
+        List()->item(0)->setSelected(true);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCOMPARE(bar->maximum(), 0);
+    }
+
+    // A deletion narrows the bar of this comparison's list only; the next comparison's list
+    // scrolls over its own widest entry.
+    void scrollWidthStartsAfreshForEachComparison()
+    {
+        const QString wide = WideEntry(u"a"_qs, 7);
+        details_->ShowEntries({wide, QStringLiteral("/res/n.png")});
+        List()->clearSelection();
+        List()->item(0)->setSelected(true);
+        QTest::keyClick(List(), Qt::Key_Delete);
+        QCOMPARE(List()->horizontalScrollBar()->maximum(), 0);
+
+        details_->ShowEntries({wide});
+        QCOMPARE(List()->horizontalScrollBar()->maximum(), EntryWidth(List(), wide) + 10 - List()->viewport()->width());
+        details_->ShowEntries({QStringLiteral("/res/n.png")});
+        QCOMPARE(List()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // A long entry above a short last one is drawn in full up to the scroll extent.
+    void longEntryIsDrawnInFull()
+    {
+        const QString wide = WideEntry(u"a"_qs, 7);
+        details_->ShowEntries({wide, QStringLiteral("/res/n.png")});
+        List()->clearSelection();
+        QScrollBar *bar = List()->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        const QImage drawn = DrawnViewport(List());
+        const int end = RightmostInk(drawn, 0, 12);
+        QVERIFY2(end > List()->viewport()->width() / 2, qPrintable(QString::number(end)));
+        QVERIFY2(end < List()->viewport()->width() - 3, qPrintable(QString::number(end)));
     }
 
     void ctrlASelectsEverything()

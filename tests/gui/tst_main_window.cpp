@@ -131,8 +131,9 @@ private Q_SLOTS:
 
         QTest::keyClick(main.ui->LB_Unpack, Qt::Key(key), Qt::ControlModifier);
 
-        const bool listed = !services->runs.isEmpty() && services->runs[0].program == u"/bin/sh"_qs;
-        const bool unpacked = !services->runs.isEmpty() && services->runs[0].program == main.Paths().UnpackerExe;
+        const bool ranUnpacker = !services->runs.isEmpty() && services->runs[0].program == main.Paths().UnpackerExe;
+        const bool listed = ranUnpacker && services->runs[0].arguments.value(0) == u"-l"_qs;
+        const bool unpacked = ranUnpacker && services->runs[0].arguments.value(0) == u"-x"_qs;
         QCOMPARE(listed, effect == int(Effect::Listing));
         QCOMPARE(unpacked, effect == int(Effect::Unpack));
         QCOMPARE(!main.isVisible(), effect == int(Effect::Close));
@@ -209,7 +210,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
     }
 
-    void listingRunsTheScriptHidden()
+    // The unpacker itself lists, its output going into the listing file: no shell in between.
+    void listingRunsTheUnpackerHidden()
     {
         TF_Main &main = Start();
         services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
@@ -218,22 +220,28 @@ private Q_SLOTS:
         };
         QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
-        QCOMPARE(services->runs[0].program, u"/bin/sh"_qs);
-        QCOMPARE(services->runs[0].arguments, QStringList{main.Paths().ListingScript});
+        QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
+        QCOMPARE(services->runs[0].arguments, (QStringList{u"-l"_qs, PackDir}));
+        QCOMPARE(services->runs[0].outputFile, main.Paths().ContentsFile);
         QCOMPARE(services->runs[0].show, ShowState::Hidden);
-        QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l '" + PackDir.toUtf8() + "' > "));
+        QVERIFY(!QFile::exists(main.Paths().ListingScript));
         // The stand-in wrote no listing file.
         QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + main.Paths().ContentsFile});
         QVERIFY(!Busy);
     }
 
-    void scriptThatCannotStartIsReported()
+    // A failed run is one message; the listing file it may have left is not loaded.
+    void failedListingRunIsOneMessage()
     {
         TF_Main &main = Start();
-        services->onRun = [](const RecordingServices::Run &) -> std::optional<QString> { return u"cannot start"_qs; };
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            ProgramFolder::WriteFile(main.Paths().ContentsFile, "partial/x\n");
+            return u"Segmentation fault "_qs + main.Paths().UnpackerExe;
+        };
         QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
-        QCOMPARE(prompts->messages.size(), 2);
-        QCOMPARE(prompts->messages[0], u"cannot start"_qs);
+        QCOMPARE(prompts->messages, QStringList{u"Segmentation fault "_qs + main.Paths().UnpackerExe});
+        QVERIFY(main.ui->VT->Tree().IsEmpty());
+        QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         QVERIFY(!Busy);
     }
 

@@ -365,6 +365,7 @@ private Q_SLOTS:
         const Ui::TF_Settings &ui = program->controls();
         Click(ui.Chb_UserPath);
         ui.LEdit_PackPath->setFocus();
+        QTest::keyClick(ui.LEdit_PackPath, Qt::Key_End);
         QTest::keyClicks(ui.LEdit_PackPath, QStringLiteral("x"));
 
         QVERIFY(program->settings().close());

@@ -33,11 +33,26 @@ RecordingServices::~RecordingServices() { SetServices(nullptr); }
 std::optional<QString> RecordingServices::RunAndWait(const QString &program, const QStringList &arguments,
                                                      ShowState show)
 {
-    runs.append({program, arguments, show});
+    runs.append({program, arguments, show, {}});
     return onRun ? onRun(runs.constLast()) : std::nullopt;
 }
 
-void RecordingServices::OpenFolder(const QString &folder) { openedFolders.append(folder); }
-void RecordingServices::RevealFile(const QString &file) { revealedFiles.append(file); }
+QString RecordingServices::RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile)
+{
+    runs.append({program, arguments, ShowState::Hidden, outputFile});
+    return onRun ? onRun(runs.constLast()).value_or(QString()) : QString();
+}
+
+QString RecordingServices::OpenFolder(const QString &folder)
+{
+    openedFolders.append(folder);
+    return fileManagerFailure;
+}
+
+QString RecordingServices::RevealFile(const QString &file)
+{
+    revealedFiles.append(file);
+    return fileManagerFailure;
+}
 
 } // namespace zelq::test

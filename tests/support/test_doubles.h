@@ -38,6 +38,7 @@ public:
         QString program;
         QStringList arguments;
         ShowState show;
+        QString outputFile;  // RunToFile's; empty for RunAndWait
     };
 
     RecordingServices();
@@ -45,14 +46,17 @@ public:
 
     std::optional<QString> RunAndWait(const QString &program, const QStringList &arguments,
                                       ShowState show) override;
-    void OpenFolder(const QString &folder) override;
-    void RevealFile(const QString &file) override;
+    QString RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override;
+    QString OpenFolder(const QString &folder) override;
+    QString RevealFile(const QString &file) override;
 
     QList<Run> runs;
     QStringList openedFolders;
     QStringList revealedFiles;
-    // Runs in place of the program; may return an error text to report a failed start.
+    // Runs in place of the program; may return an error text to report a failed run.
     std::function<std::optional<QString>(const Run &)> onRun;
+    // What the file manager calls answer: empty for success, else the error text.
+    QString fileManagerFailure;
 };
 
 } // namespace zelq::test

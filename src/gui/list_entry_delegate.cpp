@@ -1,0 +1,48 @@
+#include "list_entry_delegate.h"
+
+#include <QListView>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "list_box_tools.h"
+
+namespace zelq {
+
+ListEntryDelegate::ListEntryDelegate(int rowHeight, QObject *parent)
+    : QStyledItemDelegate(parent), rowHeight_(rowHeight)
+{
+}
+
+QSize ListEntryDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    // Every row is as wide as the box or the scroll extent, whichever is wider: with uniform
+    // row sizes a row measured on its own entry would give every row the last entry's width.
+    const auto *list = qobject_cast<const QListView *>(option.widget);
+    const int width = list ? std::max(list->maximumViewportSize().width(), HorizontalExtent(list)) : 0;
+    return {width, rowHeight_};
+}
+
+void ListEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const bool selected = item.state.testFlag(QStyle::State_Selected);
+    const QColor textColor = item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    painter->save();
+    painter->fillRect(item.rect, selected ? item.palette.highlight() : item.palette.base());
+    // Measured widths are sums of character advances, so the text is drawn without kerning.
+    QFont font = item.font;
+    font.setKerning(false);
+    painter->setFont(font);
+    painter->setPen(textColor);
+    painter->drawText(item.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, item.text);
+    if (item.state.testFlag(QStyle::State_HasFocus)) {
+        painter->setPen(QPen(textColor, 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(item.rect.adjusted(0, 0, -1, -1));
+    }
+    painter->restore();
+}
+
+} // namespace zelq

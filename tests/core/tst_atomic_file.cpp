@@ -1,0 +1,55 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "atomic_file.h"
+
+using namespace zelq;
+
+namespace {
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestAtomicFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The system's own words and the path, not a library's ("Filename refers to a directory").
+    void folderInTheFilesPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"gui.sh"_qs);
+        QVERIFY(QDir().mkdir(path));
+        QCOMPARE(WriteFileAtomically(path, "x"), u"Is a directory "_qs + path);
+        QCOMPARE(ReplaceFileContents(path, "x"), u"Is a directory "_qs + path);
+    }
+
+    void replacedFileKeepsItsPermissionsAndLinks()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"real.cfg"_qs);
+        const QString link = dir.filePath(u"gui.cfg"_qs);
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old");
+        file.close();
+        const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(file.setPermissions(permissions));
+        QVERIFY(QFile::link(target, link));
+
+        QCOMPARE(WriteFileAtomically(link, "new"), QString());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(ReadFile(target), QByteArray("new"));
+        QCOMPARE(QFile::permissions(target) & 0xF0FF, permissions);  // without the "user" bits
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_atomic_file.moc"

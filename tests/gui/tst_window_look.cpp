@@ -1,0 +1,333 @@
+// How the windows look: the program's font, room for every text in both languages, Qt's own
+// dialogs in the interface language and at useful sizes, the path boxes and the progress line.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "brx_detail.h"
+#include "brx_main.h"
+#include "brx_settings.h"
+#include "interface_texts.h"
+#include "main_window_fixture.h"
+#include "user_prompts.h"
+#include "window_look.h"
+
+using namespace zelq;
+using namespace zelq::test;
+
+namespace {
+
+// The room a control gives its text, and the lines of text it must hold there.
+struct TextRoom {
+    QRect rect;
+    QStringList lines;
+};
+
+TextRoom RoomOf(QLabel *label)
+{
+    const int margin = label->margin();
+    return {label->contentsRect().adjusted(margin, 0, -margin, 0), label->text().split(u'\n')};
+}
+
+TextRoom RoomOf(QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool checkBox = qobject_cast<QCheckBox *>(button);
+    const QRect rect = button->style()->subElementRect(
+        checkBox ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+    return {rect, button->text().split(u'\n')};
+}
+
+QRect EditFieldOf(QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+}
+
+// Every text that a label, button, check box or combo box entry of `window` does not fit,
+// with the room it had.
+QStringList TextsWithoutRoom(QWidget *window)
+{
+    QStringList cut;
+    const auto check = [&cut](QWidget *control, const TextRoom &room) {
+        const QFontMetrics metrics = control->fontMetrics();
+        for (const QString &line : room.lines) {
+            if (metrics.horizontalAdvance(line) > room.rect.width())
+                cut.append(QStringLiteral("%1 \"%2\": %3 px in %4 px")
+                               .arg(control->objectName(), line)
+                               .arg(metrics.horizontalAdvance(line))
+                               .arg(room.rect.width()));
+        }
+        if (room.lines.size() * metrics.lineSpacing() > room.rect.height() + metrics.leading())
+            cut.append(QStringLiteral("%1: %2 lines in %3 px")
+                           .arg(control->objectName())
+                           .arg(room.lines.size())
+                           .arg(room.rect.height()));
+    };
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (auto *label = qobject_cast<QLabel *>(control)) {
+            check(label, RoomOf(label));
+            if (!window->rect().contains(label->mapTo(window, label->rect().bottomRight())))
+                cut.append(label->objectName() + QStringLiteral(" reaches out of its window"));
+        } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+            check(button, RoomOf(button));
+        } else if (auto *box = qobject_cast<QComboBox *>(control)) {
+            for (int item = 0; item < box->count(); ++item)
+                check(box, {EditFieldOf(box), {box->itemText(item)}});
+        }
+    }
+    return cut;
+}
+
+// How many dark pixels `text` leaves when drawn in `font`.
+int InkOf(const QString &text, const QFont &font)
+{
+    QImage image(QFontMetrics(font).horizontalAdvance(text) + 4, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(2, 15, text);
+    painter.end();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return ink;
+}
+
+// Runs `inspect` on the next dialog that opens and then closes it with `answer`.
+void WhenADialogOpens(const std::function<void(QDialog *)> &inspect, QDialog::DialogCode answer = QDialog::Rejected)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, inspect, answer] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        inspect(dialog);
+        dialog->done(answer);
+    });
+    poll->start();
+}
+
+QStringList ButtonTexts(const QWidget *dialog)
+{
+    QStringList texts;
+    for (const QDialogButtonBox *buttons : dialog->findChildren<QDialogButtonBox *>()) {
+        for (const QAbstractButton *button : buttons->buttons())
+            texts.append(button->text().remove(u'&'));
+    }
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+class TestWindowLook : public QObject, public MainWindowFixture {
+    Q_OBJECT
+
+    TF_Main &Start(int language, const QByteArray &moreSettings = {})
+    {
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.cfg"_qs),
+                                 "[Settings]\r\nUserLang=" + QByteArray::number(language) + "\r\n" + moreSettings);
+        return MainWindowFixture::Start();
+    }
+
+    static void Choose(TF_Main &main, int language)
+    {
+        QComboBox *box = main.F_Settings->ui->CB_Lang;
+        box->setCurrentIndex(language);
+        Q_EMIT box->activated(language);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setApplicationName(u"ZELQ UNPACKER GUI"_qs); }
+    void init() { SetUp(); }
+    void cleanup() { TearDown(); }
+
+    void programFontIsTahoma()
+    {
+        QFont font = ProgramFont();
+        QCOMPARE(QFontInfo(font).family(), u"Tahoma"_qs);
+        QCOMPARE(QFontInfo(font).pixelSize(), 11);
+        font.setBold(true);
+        QCOMPARE(QFontInfo(font).family(), u"Tahoma"_qs);
+        QVERIFY(QFontInfo(font).bold());
+        QVERIFY(QFontMetrics(font).inFont(u'Ж'));
+        // Bold text looks bold, not only wider.
+        QFont regular = ProgramFont();
+        const QString sample = u"Загрузить контент Load content"_qs;
+        QVERIFY2(InkOf(sample, font) > InkOf(sample, regular) * 5 / 4,
+                 qPrintable(QStringLiteral("%1 against %2").arg(InkOf(sample, font)).arg(InkOf(sample, regular))));
+    }
+
+    void everyTextHasRoom_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("russian") << 0;
+        QTest::newRow("english") << 1;
+    }
+
+    void everyTextHasRoom()
+    {
+        QFETCH(int, language);
+        TF_Main &main = Start(language);
+        QLabel *progress = main.ui->Lbl_Progress;
+        for (const QString &line : {sBuildingTree, sCompareFiles}) {
+            progress->setText(line);
+            QVERIFY2(TextsWithoutRoom(main.ui->Panel_Progress).isEmpty(),
+                     qPrintable(TextsWithoutRoom(main.ui->Panel_Progress).join(u'\n')));
+        }
+        for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(main.F_Settings),
+                                static_cast<QWidget *>(main.F_Details)}) {
+            const QStringList cut = TextsWithoutRoom(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(window->objectName() + u": "_qs + cut.join(u"; "_qs)));
+        }
+    }
+
+    // Qt's message, input and folder dialogs speak the interface language, switching with it.
+    void qtDialogsSpeakTheInterfaceLanguage()
+    {
+        TF_Main &main = Start(0);
+        prompts.reset();
+        QStringList messageButtons, inputButtons, folderButtons;
+        WhenADialogOpens([&](QDialog *box) { messageButtons = ButtonTexts(box); });
+        Prompts().ShowMessage(&main, u"text"_qs);
+        WhenADialogOpens([&](QDialog *box) { inputButtons = ButtonTexts(box); });
+        Prompts().AskText(&main, sAddPathCaption, sAddPathPrompt, QString());
+        WhenADialogOpens([&](QDialog *dialog) { folderButtons = ButtonTexts(dialog); });
+        Prompts().PickFolder(&main, u"title"_qs, folder->Path(), false);
+        QCOMPARE(inputButtons, (QStringList{u"OK"_qs, u"Отмена"_qs}));
+        QCOMPARE(folderButtons, (QStringList{u"Выбрать"_qs, u"Отмена"_qs}));
+        QVERIFY2(!messageButtons.isEmpty(), "no message box");
+
+        Choose(main, 1);
+        WhenADialogOpens([&](QDialog *box) { inputButtons = ButtonTexts(box); });
+        Prompts().AskText(&main, sAddPathCaption, sAddPathPrompt, QString());
+        QCOMPARE(inputButtons, (QStringList{u"Cancel"_qs, u"OK"_qs}));
+    }
+
+    void messageBoxHasRoomForItsTitle()
+    {
+        TF_Main &main = Start(1);
+        prompts.reset();
+        int width = 0;
+        QString title;
+        WhenADialogOpens([&](QDialog *box) {
+            width = box->width();
+            title = box->windowTitle();
+        });
+        Prompts().ShowMessage(&main, sNoNewFiles);
+        QCOMPARE(title, u"ZELQ UNPACKER GUI"_qs);
+        QVERIFY2(width >= TitleBarWidth(title), qPrintable(QString::number(width)));
+    }
+
+    void inputBoxHasRoomForATypicalPath()
+    {
+        TF_Main &main = Start(0);
+        prompts.reset();
+        int lineWidth = 0;
+        WhenADialogOpens([&](QDialog *box) { lineWidth = box->findChild<QLineEdit *>()->width(); });
+        Prompts().AskText(&main, sAddPathCaption, sAddPathPrompt, QString());
+        QVERIFY2(lineWidth >= 400, qPrintable(QString::number(lineWidth)));
+    }
+
+    // Each "..." opens its dialog at the folder in its box; only the packages dialog has no
+    // button for making a new folder.
+    void folderDialogsStartAtTheirBoxesFolder_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<bool>("newFolder");
+        QTest::newRow("packages") << u"Btn_SelPackDir"_qs << false;
+        QTest::newRow("output") << u"Btn_SelUnpackDir"_qs << true;
+        QTest::newRow("comparison") << u"Btn_SelCompDir"_qs << true;
+    }
+
+    void folderDialogsStartAtTheirBoxesFolder()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(bool, newFolder);
+        QTemporaryDir start;
+        const QByteArray path = start.path().toUtf8();
+        TF_Main &main = Start(1, "UserPath=1\r\nCheckCRC=1\r\nPackDir=" + path + "\r\nUnpackDir=" + path
+                                     + "\r\nCompDir=" + path + "\r\n");
+        prompts.reset();
+        QTest::mouseClick(main.ui->Btn_Settings, Qt::LeftButton);
+        QString openedAt;
+        bool newFolderShown = false;
+        WhenADialogOpens([&](QDialog *dialog) {
+            openedAt = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+            const auto *button = dialog->findChild<QWidget *>(u"newFolderButton"_qs);
+            // A greyed button is still a button: the packages dialog must have none at all.
+            newFolderShown = button && button->isVisible();
+            QVERIFY(!newFolderShown || button->isEnabled());
+        });
+        QTest::mouseClick(main.F_Settings->findChild<QPushButton *>(buttonName), Qt::LeftButton);
+        QCOMPARE(openedAt, QDir(start.path()).absolutePath());
+        QCOMPARE(newFolderShown, newFolder);
+    }
+
+    void pathBoxesShowTheStartOfTheirPaths()
+    {
+        const QByteArray longPath = "/a/rather/long/path/to/the/game/folder/that/does/not/fit/into/the/box";
+        TF_Main &main = Start(1, "UserPath=1\r\nPackDir=" + longPath + "\r\nUnpackDir=" + longPath
+                                     + "\r\nCompDir=" + longPath + "\r\n");
+        QTest::mouseClick(main.ui->Btn_Settings, Qt::LeftButton);
+        Ui::TF_Settings &settings = *main.F_Settings->ui;
+        for (QLineEdit *edit : {settings.LEdit_PackPath, settings.LEdit_UnpackPath, settings.LEdit_CompareFolder}) {
+            QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());
+            QCOMPARE(edit->cursorPosition(), 0);
+        }
+        prompts->folderAnswers = QStringList{QString::fromUtf8(longPath) + u"/chosen"_qs};
+        QTest::mouseClick(settings.Btn_SelPackDir, Qt::LeftButton);
+        QCOMPARE(settings.LEdit_PackPath->text(), QString::fromUtf8(longPath) + u"/chosen"_qs);
+        QCOMPARE(settings.LEdit_PackPath->cursorPosition(), 0);
+    }
+
+    // A filter too long for the progress line loses its middle, never its end.
+    void progressLineElidesALongFilterInTheMiddle()
+    {
+        TF_Main &main = Start(0);
+        const QString filter = u"longnames\\a_very_long_folder_name_that_goes_on\\and_on_and_on\\final_word.xml"_qs;
+        SetEntries({u"res\\"_qs + filter});
+        QLabel *label = main.ui->Lbl_Progress;
+        QString shown;
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            shown = label->text();
+            return std::nullopt;
+        };
+        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QVERIFY2(shown.startsWith(u"Извлечение (1 из 1): longnames\\"_qs), qPrintable(shown));
+        QVERIFY2(shown.endsWith(u"final_word.xml"_qs), qPrintable(shown));
+        QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    }
+};
+
+QTEST_MAIN(TestWindowLook)
+#include "tst_window_look.moc"

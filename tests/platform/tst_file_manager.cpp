@@ -1,0 +1,24 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "file_manager.h"
+
+using namespace zelq;
+
+class TestFileManager : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Asking the file manager for what is not there is a failure with the system's text and
+    // the path, before any file manager is started.
+    void missingPathsAreNamed()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"gone"_qs);
+        QCOMPARE(FileManager::OpenFolder(folder), u"No such file or directory "_qs + folder);
+        const QString file = dir.filePath(u"gone.png"_qs);
+        QCOMPARE(FileManager::RevealFile(file), u"No such file or directory "_qs + file);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileManager)
+#include "tst_file_manager.moc"
