@@ -62,7 +62,10 @@ public:
     }
     void ProcessEvents() override
     {
-        longestStretchMs = std::max(longestStretchMs, sinceEvents.elapsed());
+        if (sinceEvents.elapsed() > longestStretchMs) {
+            longestStretchMs = sinceEvents.elapsed();
+            longestStretchEndMs = clock.elapsed();
+        }
         ProgressBarLoadObserver::ProcessEvents();
         sinceEvents.start();
     }
@@ -71,6 +74,7 @@ public:
     QElapsedTimer sinceEvents;
     qint64 buildStartMs = 0;
     qint64 longestStretchMs = 0;
+    qint64 longestStretchEndMs = 0;  // when it ended, from the start of the load
 };
 
 template <typename Work>
@@ -148,7 +152,10 @@ int main(int argc, char **argv)
     observer.clock.start();
     const ContentLoadResult result = LoadContentTree(contentsFile, *view.Model(), observer);
     const double loadMs = double(observer.clock.nsecsElapsed()) / 1e6;
-    observer.longestStretchMs = std::max(observer.longestStretchMs, observer.sinceEvents.elapsed());
+    if (observer.sinceEvents.elapsed() > observer.longestStretchMs) {
+        observer.longestStretchMs = observer.sinceEvents.elapsed();
+        observer.longestStretchEndMs = observer.clock.elapsed();
+    }
     const qint64 peakKb = StatusKb("VmHWM");
     if (result.outcome != ContentLoadResult::Outcome::Loaded) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(result.message));
@@ -166,6 +173,7 @@ int main(int argc, char **argv)
                 observer.buildStartMs, loadMs - double(observer.buildStartMs));
     PrintGoal("load / sort -f", loadMs / sortMs, "x", loadGoal);
     PrintGoal("longest stretch without window events", double(observer.longestStretchMs), "ms", 50);
+    std::printf("  %-44s %10lld ms\n", "  ending at (from the start of the load)", observer.longestStretchEndMs);
     std::printf("  %-44s %10.1f MB  (%.1f MB before the load)\n", "peak memory", double(peakKb) / 1024,
                 double(beforeKb) / 1024);
     PrintGoal("peak memory per line", double(peakKb) * 1024 / double(lineCount), "bytes", 250);

@@ -201,10 +201,15 @@ private:
             starts[digit] += starts[digit - 1];
         std::vector<quint32> lines(group.end - group.begin);
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-        for (std::size_t i = group.begin; i < group.end; ++i)
+        // Both passes over a large group take long enough to need event handling on the way.
+        for (std::size_t i = group.begin; i < group.end; ++i) {
             lines[next[items_[i].chunk]++] = items_[i].line;
-        for (std::size_t i = 0; i < lines.size(); ++i)
+            pump_.SmallStep();
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             items_[group.begin + i].line = lines[i];
+            pump_.SmallStep();
+        }
         for (std::size_t digit = 0x100; digit <= 0xFFFF; ++digit) {  // a zero first byte: keys ended
             if (starts[digit + 1] - starts[digit] > 1 && (digit & 0xFF) != 0)
                 groups.push_back({group.begin + starts[digit], group.begin + starts[digit + 1], group.depth + 2});
