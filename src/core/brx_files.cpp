@@ -60,17 +60,17 @@ public:
             observer_.ReportFailure(*failure);
             return false;
         }
-        // The answer given beforehand holds unless this merge has written to either file since.
-        const bool writtenMeanwhile = written_.contains(entry.native()) || written_.contains(target.native());
-        // A target with the same content was a regular file: nothing more to look at.
-        if (sameContent && !writtenMeanwhile)
-            return false;
         std::error_code error;
         const fs::file_status targetStatus = fs::status(target, error);
-        if (fs::is_directory(targetStatus))
+        if (fs::is_directory(targetStatus)) {
+            // Its files may all have been transferred by a merge that was stopped afterwards:
+            // what that one left in the folder is cleared here, as no file of it leads here.
+            PrepareFolder(target);
             return false;
+        }
         const bool replacesFile = fs::exists(targetStatus);
-        if (writtenMeanwhile)
+        // The answer given beforehand holds unless this merge has written to either file since.
+        if (written_.contains(entry.native()) || written_.contains(target.native()))
             sameContent = HaveSameContent(entry, target);
         if (replacesFile && sameContent)
             return false;

@@ -97,7 +97,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t RadixGroupSize = 1 << 16;
+    // Small enough that sorting one group stays well within the interval between events.
+    static constexpr std::size_t RadixGroupSize = 1 << 14;
     // Below this, a second thread costs more than it saves.
     static constexpr std::size_t ParallelKeysFrom = 1 << 14;
 

@@ -82,6 +82,25 @@ private Q_SLOTS:
         QVERIFY(!Starting);
     }
 
+    // A run that was stopped left temporary folders in the output folder: the next start
+    // removes them, in the background, and nothing of the user's there.
+    void startRemovesLeftoverTemporaryFolders()
+    {
+        const QString out = folder->File(u"res_unpack"_qs);
+        QVERIFY(QDir().mkpath(out + u"/.~zelqtmp-Ab3dEf/res"_qs));
+        QVERIFY(QDir().mkpath(out + u"/.~zelqgone-0123abcd/res"_qs));
+        QVERIFY(QDir().mkpath(out + u"/res"_qs));
+        ProgramFolder::WriteFile(out + u"/.~zelqtmp-Ab3dEf/res/a.txt"_qs, "left by an unpack");
+        ProgramFolder::WriteFile(out + u"/.~zelqgone-0123abcd/res/a.txt"_qs, "left by a removal");
+        ProgramFolder::WriteFile(out + u"/res/a.txt"_qs, "the user's");
+
+        Start();
+        WaitForBackgroundRemovals();
+        QCOMPARE(UnpackDir, out);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
+        QCOMPARE(ProgramFolder::ReadFile(out + u"/res/a.txt"_qs), QByteArray("the user's"));
+    }
+
     void missingUnpackerEndsTheProgram()
     {
         QFile::remove(folder->File(u"zelqunpack"_qs));
