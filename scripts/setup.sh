@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libzip-dev libdeflate-dev
-          libicu-dev fonts-dejavu-core xvfb xdotool x11-utils unzip zlib1g-dev)
+          libicu-dev fonts-dejavu-core xvfb xdotool x11-utils unzip zlib1g-dev openbox xclip)
 # The windows' font (a free Tahoma) and Qt's own texts in Russian.
 packages+=(fonts-wine qt6-translations-l10n)
 missing=()

@@ -2,7 +2,9 @@
 # Times zelqunpack against Info-ZIP unzip on generated packages (by default 200,000 small
 # files in four packages, and media.pkg: 1100 MB of mixed media packed into about 530 MB,
 # compressible text and tables with incompressible sound): the listing against
-# "unzip -Z1", the extraction of everything against "unzip -o -q", best of a few warm runs.
+# "unzip -Z1", the extraction of everything against "unzip -o -q", and the extraction of one
+# file (what the program asks for each entry of its unpack list, so the fixed cost of a run),
+# best of a few warm runs.
 # Prints the times and the ratios (below 1.0 means zelqunpack is faster).
 #
 # The packages are kept in /tmp for later runs. The extracted files go to RAM (/dev/shm) by
@@ -51,6 +53,13 @@ list_zelq() { "$bin/zelqunpack" -l "$packages" > "$work/list_zelq.txt"; }
 list_unzip() { for p in "${package_files[@]}"; do unzip -Z1 "$p"; done > "$work/list_unzip.txt"; }
 extract_zelq() { "$bin/zelqunpack" -x "$packages" -o "$out/zelq" -I '*.*'; }
 extract_unzip() { for p in "${package_files[@]}"; do unzip -o -q "$p" -d "$out/unzip"; done; }
+one_file=$(unzip -Z1 "${package_files[0]}" | grep -v '/$' | sed -n 1p)
+one_zelq() { "$bin/zelqunpack" -x "$packages" -o "$out/zelq" -I "${one_file#res/}"; }
+# unzip looks for the file in every package, as zelqunpack does; where it is missing, unzip
+# says so and exits with 11.
+one_unzip() {
+  for p in "${package_files[@]}"; do unzip -o -q "$p" "$one_file" -d "$out/unzip" || true; done 2>/dev/null
+}
 
 # Best wall time of $runs runs of a function, in seconds; each extraction starts from an empty
 # folder, and the last one's files stay for the comparison.
@@ -84,7 +93,10 @@ grep -v '/$' "$work/list_unzip.txt" | sed 's|^res/||' > "$work/list_unzip_files.
 sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$work/list_zelq.txt" > "$work/list_zelq_files.txt"
 cmp -s "$work/list_zelq_files.txt" "$work/list_unzip_files.txt" || { echo "listings differ" >&2; exit 1; }
 diff -rq "$out/zelq" "$out/unzip" > /dev/null || { echo "extracted files differ" >&2; exit 1; }
+t_one_zelq=$(best_time one_zelq)
+t_one_unzip=$(best_time one_unzip)
 
 echo "Best of $runs warm runs, extracting into $out (same listings and files checked):"
 report "listing" "$t_list_zelq" "$t_list_unzip"
 report "extraction" "$t_extract_zelq" "$t_extract_unzip"
+report "one file" "$t_one_zelq" "$t_one_unzip"

@@ -1,17 +1,22 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "brx_main.h"
+#include "window_look.h"
 #include "worker_thread.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZELQ UNPACKER GUI"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ZELQ UNPACKER GUI"));
+    zelq::NameProgram();
 
     zelq::TF_Main mainWindow(QApplication::applicationFilePath());
-    if (!mainWindow.FormCreate())
-        return 1;
+    // Start-up runs inside the event loop: closing the window during a start-up job then ends
+    // the program as it does at any other time.
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+        if (!mainWindow.FormCreate())
+            QApplication::exit(1);
+    });
     const int exitCode = QApplication::exec();
     // A temporary tree may still be being removed; it is not left half done.
     zelq::WaitForBackgroundRemovals();

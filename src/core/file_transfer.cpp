@@ -89,7 +89,13 @@ std::optional<fs::path> StageCopy(const fs::path &from, const fs::path &target, 
 // and then replaces the older backup in one step.
 FileFailure BackUp(const fs::path &target)
 {
+    const fs::path backup = BackupName(target);
     std::error_code error;
+    // A merge stopped between its backup and its move leaves the backup as a second name of
+    // the target: it already holds the current content. A rename of another such name over it
+    // would do nothing and leave the temporary name behind.
+    if (fs::equivalent(target, backup, error))
+        return std::nullopt;
     std::optional<fs::path> staged = CreateUnderFreeName(
         target, [&](const fs::path &name, std::error_code &linkError) { fs::create_hard_link(target, name, linkError); },
         error);
@@ -97,7 +103,6 @@ FileFailure BackUp(const fs::path &target)
         staged = StageCopy(target, target, error);
     if (!staged)
         return FailureText(error, target);
-    const fs::path backup = BackupName(target);
     fs::rename(*staged, backup, error);
     if (error) {
         DiscardQuietly(*staged);

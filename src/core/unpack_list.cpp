@@ -50,15 +50,8 @@ QStringList MergeSorted(const QStringList &current, const QStringList &additions
 
 QStringList SplitPastedText(const QString &text)
 {
-    QStringList entries;
-    for (QString piece : text.split(u'\r')) {
-        if (piece.startsWith(u'\n'))
-            piece.remove(0, 1);
-        if (piece.endsWith(u'\n'))
-            piece.chop(1);
-        if (!piece.isEmpty())
-            entries.append(piece);
-    }
+    QStringList entries = SplitLines(text);
+    entries.removeAll(QString());
     return entries;
 }
 

@@ -16,9 +16,9 @@ QString MakeListPath(const QStringList &namesFromTop, bool hasChildren);
 // equal the first one stays, in its letter case.
 QStringList MergeSorted(const QStringList &current, const QStringList &additions);
 
-// Pasted text cut into entries at every CR. A line feed at the start or end of a piece is
-// removed and empty pieces are dropped, so text with CR LF line ends and the list's own copy
-// text paste back as the same entries.
+// Pasted text cut into entries at every line break (CR LF, CR or LF, whichever program the
+// text comes from), empty pieces dropped: an entry never holds a line break, and the list's
+// own copy text pastes back as the same entries.
 QStringList SplitPastedText(const QString &text);
 
 // The clipboard text of entries: each followed by one CR.

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QWindow>
 
 #include "atomic_file.h"
 #include "brx_detail.h"
@@ -30,6 +29,7 @@
 #include "user_prompts.h"
 #include "version_resource.h"
 #include "window_look.h"
+#include "window_mover.h"
 
 namespace zelq {
 
@@ -97,7 +97,9 @@ bool TF_Main::FormCreate()
     RemoveLeftoverTemporaryFolders(UnpackDir);
     if (F_Settings->ui->Chb_AutoTree->isChecked())
         Btn_GetContentsClick(this);
-    RestoreUnpackList();
+    // The window was closed during the listing: the program ends, nothing further starts.
+    if (!QuitRequested)
+        RestoreUnpackList();
     UpdateUnpackButton(ui->LB_Unpack);
     Starting = false;
     return true;
@@ -433,7 +435,7 @@ bool TF_Main::IsKeyPreviewTarget(QObject *watched) const
 
 bool TF_Main::IsDragSurface(QObject *watched) const
 {
-    return watched == ui->L_ContentTree || watched == ui->L_UnpackList || watched == ui->L_Search
+    return watched == this || watched == ui->L_ContentTree || watched == ui->L_UnpackList || watched == ui->L_Search
            || watched == ui->Panel_Progress;
 }
 
@@ -443,9 +445,15 @@ bool TF_Main::eventFilter(QObject *watched, QEvent *event)
         FormKeyDown(static_cast<const QKeyEvent &>(*event));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == ui->VT->viewport()) {
         VTClick();
+    } else if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+             && IsDragSurface(watched)) {
+        // The second press of a double-click is a press too. A press that a control lets
+        // through (a right press on a button, say) reaches its parent as well; only a press
+        // on the surface itself moves the window.
+        const auto &press = static_cast<const QMouseEvent &>(*event);
+        if (!static_cast<QWidget *>(watched)->childAt(press.position().toPoint()))
+            FormMouseDown(press);
     }
-    else if (event->type() == QEvent::MouseButtonPress && IsDragSurface(watched))
-        FormMouseDown();
     return false;
 }
 
@@ -463,17 +471,11 @@ void TF_Main::FormKeyDown(const QKeyEvent &event)
         Btn_GetContentsClick(this);
     else if (key == Qt::Key_U && ui->Btn_Unpack->isEnabled())
         Btn_UnpackClick(this);
-    else if (key == Qt::Key_X)
-        close();
+    else if (key == Qt::Key_X && QApplication::focusWidget() != ui->LEdit_Search)
+        close(); // in the search box, Ctrl+X cuts its text
 }
 
-void TF_Main::mousePressEvent(QMouseEvent *) { FormMouseDown(); }
-
-void TF_Main::FormMouseDown()
-{
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
-}
+void TF_Main::FormMouseDown(const QMouseEvent &press) { WindowMover::Arm(this, press.globalPosition(), press.button()); }
 
 void TF_Main::closeEvent(QCloseEvent *event)
 {

@@ -66,12 +66,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormKeyDown(const QKeyEvent &event);
-    void FormMouseDown();
+    // A press on the background, a heading label, the search label or the progress panel.
+    void FormMouseDown(const QMouseEvent &press);
     void FormDestroy();
     void ChooseDirectories();
     void RunUnpacker(const QStringList &filters, const QString &outputDir);

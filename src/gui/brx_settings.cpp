@@ -1,7 +1,6 @@
 #include "brx_settings.h"
 
 #include <QMouseEvent>
-#include <QWindow>
 
 #include "default_language.h"
 #include "folder_picker.h"
@@ -10,6 +9,7 @@
 #include "program_state.h"
 #include "user_prompts.h"
 #include "window_look.h"
+#include "window_mover.h"
 
 namespace zelq {
 
@@ -56,6 +56,7 @@ TF_Settings::TF_Settings(QWidget *owner)
 {
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowCloseButtonHint);
+    KeepAboveProgramWindows(this);
 
     connect(ui->CB_Lang, &QComboBox::activated, this, &TF_Settings::CB_LangChange);
     // A box's handler runs whenever its state changes, also when loading sets it.
@@ -187,13 +188,9 @@ void TF_Settings::mousePressEvent(QMouseEvent *event)
 {
     // Presses that a label lets through reach the window too; only its bare surface drags.
     if (!childAt(event->position().toPoint()))
-        FormMouseDown();
+        FormMouseDown(*event);
 }
 
-void TF_Settings::FormMouseDown()
-{
-    if (QWindow *window = windowHandle())
-        window->startSystemMove();
-}
+void TF_Settings::FormMouseDown(const QMouseEvent &press) { WindowMover::Arm(this, press.globalPosition(), press.button()); }
 
 } // namespace zelq

@@ -47,7 +47,7 @@ private:
     void Btn_SelPackDirClick(const QObject *sender);
     void Btn_SelCompDirClick();
     void Btn_OKClick();
-    void FormMouseDown();
+    void FormMouseDown(const QMouseEvent &press);
 
     // Lets the user pick a folder for `edit`; a cancelled dialog leaves the edit as it is.
     void PickFolderInto(QLineEdit *edit, bool allowNewFolder);

@@ -58,6 +58,10 @@ bool UnpackListBox::viewportEvent(QEvent *event)
 void UnpackListBox::keyPressEvent(QKeyEvent *event)
 {
     Q_EMIT KeyDown(*event);
+    // The view's own Copy would put the current entry on the clipboard over the selection.
+    const bool ctrlC = event->modifiers().testFlag(Qt::ControlModifier) && event->key() == Qt::Key_C;
+    if (ctrlC || event->matches(QKeySequence::Copy))
+        return;
     QListView::keyPressEvent(event);
 }
 

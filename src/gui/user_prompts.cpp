@@ -24,6 +24,7 @@ void ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text
         grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    KeepAboveProgramWindows(&box);
     box.exec();
 }
 
@@ -48,6 +49,7 @@ public:
         dialog.setTextValue(defaultText);
         if (auto *line = dialog.findChild<QLineEdit *>())
             line->setMinimumWidth(kTypedPathWidth);
+        KeepAboveProgramWindows(&dialog);
         return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
     }
 
@@ -64,6 +66,7 @@ public:
             if (auto *newFolder = dialog.findChild<QWidget *>(QStringLiteral("newFolderButton")))
                 newFolder->hide();
         }
+        KeepAboveProgramWindows(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());

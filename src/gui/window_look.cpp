@@ -120,4 +120,13 @@ QString FitLabelLine(const QLabel *label, const QString &lead, const QString &ta
     return line;
 }
 
+void KeepAboveProgramWindows(QWidget *window) { window->setWindowFlag(Qt::WindowStaysOnTopHint); }
+
+void NameProgram()
+{
+    // The name only: a display name would be appended by Qt to every window title that does
+    // not already end with it, and each title bar is to read exactly its caption.
+    QApplication::setApplicationName(QStringLiteral("ZELQ UNPACKER GUI"));
+}
+
 } // namespace zelq

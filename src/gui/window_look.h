@@ -24,4 +24,13 @@ int TitleBarWidth(const QString &title);
 // not fit on the label's one line; the label's own clipping would cut it mid-word instead.
 QString FitLabelLine(const QLabel *label, const QString &lead, const QString &tail);
 
+// Windows that ask the user something (message, input and folder boxes, the settings window)
+// open above every window of the program, the topmost new files window included: under it
+// they would block the program unseen.
+void KeepAboveProgramWindows(QWidget *window);
+
+// Gives the application its name for the desktop: window class, task bar, accessibility,
+// and the title of the program's message boxes. Window titles stay exactly their captions.
+void NameProgram();
+
 } // namespace zelq

@@ -652,6 +652,26 @@ private Q_SLOTS:
             QCOMPARE(Snapshot(scene.request.sourceRoot), sourceBefore);
     }
 
+    // A merge stopped after its backup and before its move leaves the backup as a second name
+    // of the old file; merging again keeps that backup and leaves no temporary name behind.
+    void backupThatIsTheTargetItself_data() { AddModes(); }
+
+    void backupThatIsTheTargetItself()
+    {
+        QFETCH(Mode, mode);
+        QTemporaryDir root;
+        MergeScene scene(root.path(), mode, true);
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/a.txt")), "new a"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/a.txt")), "old a"));
+        std::filesystem::create_hard_link(scene.Target(QStringLiteral("/res/a.txt")).toStdString(),
+                                          scene.Target(QStringLiteral("/res/a.txt.bak")).toStdString());
+
+        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/res/a.txt"))});
+        QCOMPARE(scene.observer.failures, QStringList());
+        QCOMPARE(Snapshot(scene.Target(QStringLiteral("/res"))),
+                 (QStringList{QStringLiteral("/a.txt = new%20a"), QStringLiteral("/a.txt.bak = old%20a")}));
+    }
+
     // The merge's temporary names are short, so a name that fits the file system can be
     // copied, replaced and backed up.
     void namesNearTheLimit_data()

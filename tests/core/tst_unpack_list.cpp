@@ -82,7 +82,8 @@ private Q_SLOTS:
         QTest::newRow("cr lf from other programs") << u"a\r\nb\r\n"_qs << QStringList{u"a"_qs, u"b"_qs};
         QTest::newRow("own copy text") << ClipboardText({u"a"_qs, u"b"_qs}) << QStringList{u"a"_qs, u"b"_qs};
         QTest::newRow("empty pieces dropped") << u"a\r\r\rb\r"_qs << QStringList{u"a"_qs, u"b"_qs};
-        QTest::newRow("lone lf stays inside") << u"a\nb"_qs << QStringList{u"a\nb"_qs};
+        QTest::newRow("lf from other programs") << u"a\nb\n"_qs << QStringList{u"a"_qs, u"b"_qs};
+        QTest::newRow("mixed line ends, empty lines") << u"a\n\n\r\nb\r\rc"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
         QTest::newRow("blanks kept") << u" a \r"_qs << QStringList{u" a "_qs};
     }
     void paste()

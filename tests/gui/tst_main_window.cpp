@@ -159,6 +159,24 @@ private Q_SLOTS:
         QCOMPARE(CancelRequested, effect == int(Effect::Cancel));
     }
 
+    void ctrlXInTheSearchBoxCuts()
+    {
+        TF_Main &main = Start();
+        QLineEdit *search = main.ui->LEdit_Search;
+        search->setEnabled(true);
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        search->setFocus();
+        search->setText(u"gui"_qs);
+        search->selectAll();
+
+        QTest::keyClick(search, Qt::Key_X, Qt::ControlModifier);
+
+        QVERIFY(main.isVisible());
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), u"gui"_qs);
+    }
+
     void busyMode_data()
     {
         QTest::addColumn<bool>("fromUnpackButton");
@@ -427,6 +445,8 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(u"untouched"_qs);
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
         list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select);
+        // The current entry is another one: the list's own Copy would put it on the clipboard.
+        list->selectionModel()->setCurrentIndex(list->model()->index(1, 0), QItemSelectionModel::NoUpdate);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), u"a\rc\r"_qs);
 
@@ -438,6 +458,7 @@ private Q_SLOTS:
         QCOMPARE(Entries(), (QStringList{u"A"_qs, u"b"_qs, u"z"_qs}));
 
         list->clearSelection();
+        list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
         QApplication::clipboard()->setText(u"untouched"_qs);
         QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), u"untouched"_qs);
@@ -599,6 +620,20 @@ private Q_SLOTS:
         QCOMPARE(services->runs.size(), 1);
         QVERIFY2(QFile::exists(services->runs[0].arguments[3] + u"/a.png"_qs), "nothing compared while quitting");
         QVERIFY(services->openedFolders.isEmpty());
+    }
+
+    void closingDuringTheStartUpListingStartsNothingMore()
+    {
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.cfg"_qs),
+                                 "[Settings]\r\nAutoTree=1\r\nSaveChoice=1\r\nAutoUnpack=1\r\n");
+        ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.fv"_qs), "res\\a\r\n");
+        services->onRun = [this](const RecordingServices::Run &) -> std::optional<QString> {
+            window->close();
+            return std::nullopt;
+        };
+        Start();
+        QCOMPARE(services->runs.size(), 1);
+        QVERIFY(Entries().isEmpty());
     }
 
     void addingTheTreeSelection()

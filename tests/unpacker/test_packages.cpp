@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <libdeflate.h>
 
@@ -177,6 +178,93 @@ bool WriteZip64Package(const QString &path, const std::vector<std::pair<QByteArr
     return true;
 }
 
+namespace {
+
+constexpr quint16 kDataDescriptorFlag = 0x0008;
+
+QByteArray PackedContent(const RawEntry &entry)
+{
+    if (!entry.deflated)
+        return entry.content;
+    libdeflate_compressor *compressor = libdeflate_alloc_compressor(6);
+    QByteArray packed(static_cast<qsizetype>(libdeflate_deflate_compress_bound(compressor, entry.content.size())),
+                      '\0');
+    packed.resize(static_cast<qsizetype>(libdeflate_deflate_compress(
+        compressor, entry.content.constData(), entry.content.size(), packed.data(), packed.size())));
+    libdeflate_free_compressor(compressor);
+    return packed;
+}
+
+quint64 Crc32(const QByteArray &data)
+{
+    return libdeflate_crc32(0, data.constData(), static_cast<size_t>(data.size()));
+}
+
+// The fields that the local header and the central record share, from "version needed" to
+// the name's length.
+void AppendCommonFields(QByteArray &out, const RawEntry &entry, const QByteArray &packed, bool inLocalHeader,
+                        quint64 extraCompressedSize)
+{
+    const bool sizesAfterData = inLocalHeader && entry.dataDescriptor;
+    AppendLittleEndian(out, 20, 2);
+    AppendLittleEndian(out, 0x0800 | (entry.dataDescriptor ? kDataDescriptorFlag : 0), 2); // UTF-8 names
+    AppendLittleEndian(out, entry.deflated ? 8 : 0, 2);
+    AppendLittleEndian(out, 0, 2);      // time
+    AppendLittleEndian(out, 0x0021, 2); // 1 January 1980
+    AppendLittleEndian(out, sizesAfterData ? 0 : Crc32(entry.content), 4);
+    AppendLittleEndian(out, sizesAfterData ? 0 : static_cast<quint64>(packed.size()) + extraCompressedSize, 4);
+    AppendLittleEndian(out, sizesAfterData ? 0 : static_cast<quint64>(entry.content.size()), 4);
+    AppendLittleEndian(out, static_cast<quint64>(entry.name.size()), 2);
+}
+
+} // namespace
+
+QByteArray LocalRecord(const RawEntry &entry)
+{
+    const QByteArray packed = PackedContent(entry);
+    QByteArray record("PK\x03\x04", 4);
+    AppendCommonFields(record, entry, packed, true, 0);
+    AppendLittleEndian(record, 0, 2); // extra field length
+    record += entry.name;
+    record += packed;
+    if (entry.dataDescriptor) {
+        record.append("PK\x07\x08", 4);
+        AppendLittleEndian(record, Crc32(entry.content), 4);
+        AppendLittleEndian(record, static_cast<quint64>(packed.size()), 4);
+        AppendLittleEndian(record, static_cast<quint64>(entry.content.size()), 4);
+    }
+    return record;
+}
+
+bool WriteRawPackage(const QString &path, const QByteArray &body, const std::vector<RawDirectoryRecord> &records)
+{
+    QByteArray directory;
+    for (const RawDirectoryRecord &record : records) {
+        directory.append("PK\x01\x02", 4);
+        AppendLittleEndian(directory, (3u << 8) | 20u, 2); // made by Unix
+        AppendCommonFields(directory, record.entry, PackedContent(record.entry), false, record.extraCompressedSize);
+        AppendLittleEndian(directory, 0, 2); // extra field length
+        AppendLittleEndian(directory, 0, 2); // comment length
+        AppendLittleEndian(directory, 0, 2); // disk
+        AppendLittleEndian(directory, 0, 2); // internal attributes
+        AppendLittleEndian(directory, 0100644u << 16, 4);
+        AppendLittleEndian(directory, record.localHeaderOffset, 4);
+        directory += record.entry.name;
+    }
+    QByteArray archive = body + directory;
+    archive.append("PK\x05\x06", 4);
+    AppendLittleEndian(archive, 0, 4);
+    AppendLittleEndian(archive, records.size(), 2);
+    AppendLittleEndian(archive, records.size(), 2);
+    AppendLittleEndian(archive, static_cast<quint64>(directory.size()), 4);
+    AppendLittleEndian(archive, static_cast<quint64>(body.size()), 4);
+    AppendLittleEndian(archive, 0, 2);
+    if (!WriteWholeFile(path, archive))
+        return false;
+    SaveForFuzzing(path);
+    return true;
+}
+
 bool PatchFile(const QString &path, const QByteArray &from, const QByteArray &to)
 {
     QByteArray data = ReadWholeFile(path);
@@ -217,4 +305,22 @@ QStringList EntriesBelow(const QString &folder)
         entries << QDir(folder).relativeFilePath(it.next());
     entries.sort();
     return entries;
+}
+
+QString ProgramPath(const QString &name)
+{
+    return qEnvironmentVariable("ZELQ_BIN_DIR") + QLatin1Char('/') + name;
+}
+
+ProgramRun RunProgram(const QString &name, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(ProgramPath(name), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
 }

@@ -36,6 +36,29 @@ bool WriteTestPackage(const QString &path, const std::vector<TestEntry> &entries
 // of the local and central headers, and the ZIP64 end of central directory with its locator.
 bool WriteZip64Package(const QString &path, const std::vector<std::pair<QByteArray, QByteArray>> &files);
 
+// One entry of a package written byte by byte (WriteRawPackage).
+struct RawEntry {
+    QByteArray name;
+    QByteArray content;
+    bool deflated = false;
+    // The CRC-32 and sizes follow the data (with the descriptor's signature), not in the header.
+    bool dataDescriptor = false;
+};
+
+// The entry's local record: header, name, data and, when it has one, the data descriptor.
+QByteArray LocalRecord(const RawEntry &entry);
+
+// A central directory record, pointing at a local header wherever the test put it.
+struct RawDirectoryRecord {
+    RawEntry entry;
+    quint64 localHeaderOffset = 0;
+    quint64 extraCompressedSize = 0; // claimed beyond the real compressed size
+};
+
+// Writes `body` (local records as the test laid them out), then the central directory of
+// `records` and its end record.
+bool WriteRawPackage(const QString &path, const QByteArray &body, const std::vector<RawDirectoryRecord> &records);
+
 // Replaces every occurrence of `from` in the file by `to` (same length).
 bool PatchFile(const QString &path, const QByteArray &from, const QByteArray &to);
 
@@ -46,3 +69,13 @@ bool WriteWholeFile(const QString &path, const QByteArray &data);
 QStringList FilesBelow(const QString &folder);
 // Everything below `folder` (files, folders, links), relative, sorted.
 QStringList EntriesBelow(const QString &folder);
+
+// One run of an executable of the build (ZELQ_BIN_DIR): exit code -1 when it did not end
+// normally (a signal, or still running after a minute).
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProgramRun RunProgram(const QString &name, const QStringList &arguments);
+QString ProgramPath(const QString &name);

@@ -1,37 +1,8 @@
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "test_packages.h"
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-QString Executable(const QString &name)
-{
-    return qEnvironmentVariable("ZELQ_BIN_DIR") + QLatin1Char('/') + name;
-}
-
-Run Start(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(Executable(program), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-} // namespace
 
 // The executables as the program runs them: exit codes, and the listing's bytes.
 class TestUnpackerCommands : public QObject {
@@ -45,7 +16,7 @@ class TestUnpackerCommands : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(Executable(QStringLiteral("zelqunpack"))));
+        QVERIFY(QFile::exists(ProgramPath(QStringLiteral("zelqunpack"))));
         QVERIFY(QDir().mkpath(Packages()));
         QVERIFY(WriteTestPackage(Packages() + QStringLiteral("/a.pkg"),
                                  {FolderEntry("res/gui/"), FileEntry("res/gui/icon.png", "icon"),
@@ -57,7 +28,7 @@ private Q_SLOTS:
 
     void listingHasMarkAndCrLf()
     {
-        const Run run = Start(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), Packages()});
+        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), Packages()});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("\xEF\xBB\xBFgui/icon.png\r\ntext/\xC3\x9C"
                                      "bersicht.txt\r\n"));
@@ -67,7 +38,7 @@ private Q_SLOTS:
     void listingFailure()
     {
         const QString missing = work_.filePath(QStringLiteral("missing"));
-        const Run run = Start(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), missing});
+        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), missing});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.startsWith("\xEF\xBB\xBF[ERROR] "));
         QVERIFY(run.out.contains(QFile::encodeName(missing) + "\r\n"));
@@ -75,9 +46,9 @@ private Q_SLOTS:
 
     void extraction()
     {
-        const Run run =
-            Start(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), Packages(), QStringLiteral("-o"), Output(),
-                                                 QStringLiteral("-I"), QStringLiteral("gui/*.*")});
+        const ProgramRun run =
+            RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), Packages(), QStringLiteral("-o"), Output(),
+                                                      QStringLiteral("-I"), QStringLiteral("gui/*.*")});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(FilesBelow(Output()), QStringList{QStringLiteral("res/gui/icon.png")});
         QCOMPARE(ReadWholeFile(Output() + QStringLiteral("/res/gui/icon.png")), QByteArray("icon"));
@@ -96,9 +67,9 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, filterArguments);
         const QString output = work_.filePath(QStringLiteral("nothing"));
-        const Run run =
-            Start(QStringLiteral("zelqunpack"),
-                  QStringList{QStringLiteral("-x"), Packages(), QStringLiteral("-o"), output} + filterArguments);
+        const ProgramRun run =
+            RunProgram(QStringLiteral("zelqunpack"),
+                       QStringList{QStringLiteral("-x"), Packages(), QStringLiteral("-o"), output} + filterArguments);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("nothing extracted"), run.err.constData());
         QVERIFY(!QFile::exists(output));
@@ -106,9 +77,10 @@ private Q_SLOTS:
 
     void extractionFailure()
     {
-        const Run run = Start(QStringLiteral("zelqunpack"),
-                              {QStringLiteral("-x"), work_.filePath(QStringLiteral("missing")), QStringLiteral("-o"),
-                               Output(), QStringLiteral("-I"), QStringLiteral("*.*")});
+        const QString missing = work_.filePath(QStringLiteral("missing"));
+        const ProgramRun run =
+            RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), missing, QStringLiteral("-o"), Output(),
+                                                      QStringLiteral("-I"), QStringLiteral("*.*")});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("packages folder not found"), run.err.constData());
     }
@@ -133,7 +105,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
-        const Run run = Start(QStringLiteral("zelqunpack"), arguments);
+        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY((exitCode == 0 ? run.out : run.err).contains("Usage:"));
     }
@@ -148,11 +120,10 @@ private Q_SLOTS:
         QVERIFY(WriteWholeFile(tree + QStringLiteral("/main.lua"), "print()"));
         const QString packages = work_.filePath(QStringLiteral("packed"));
         QVERIFY(QDir().mkpath(packages));
-        QCOMPARE(
-            Start(QStringLiteral("zelqpack"), {QStringLiteral("pack"), tree, packages + QStringLiteral("/tree.pkg")})
-                .exitCode,
-            0);
-        const Run run = Start(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), packages});
+        const ProgramRun packing = RunProgram(QStringLiteral("zelqpack"),
+                                              {QStringLiteral("pack"), tree, packages + QStringLiteral("/tree.pkg")});
+        QCOMPARE(packing.exitCode, 0);
+        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), packages});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, QByteArray("\xEF\xBB\xBFgui/Fonts/Big.fnt\r\nmain.lua\r\n"));
         QCOMPARE(run.err, QByteArray());
@@ -164,22 +135,22 @@ private Q_SLOTS:
     {
         const QString first = work_.filePath(QStringLiteral("demo1"));
         const QString second = work_.filePath(QStringLiteral("demo2"));
-        QCOMPARE(Start(QStringLiteral("zelqpack"), {QStringLiteral("demo"), first}).exitCode, 0);
-        QCOMPARE(Start(QStringLiteral("zelqpack"), {QStringLiteral("demo"), second}).exitCode, 0);
+        QCOMPARE(RunProgram(QStringLiteral("zelqpack"), {QStringLiteral("demo"), first}).exitCode, 0);
+        QCOMPARE(RunProgram(QStringLiteral("zelqpack"), {QStringLiteral("demo"), second}).exitCode, 0);
         const QStringList packages = QDir(first).entryList(QDir::Files);
         QVERIFY(packages.size() >= 3);
         for (const QString &package : packages)
             QCOMPARE(ReadWholeFile(first + QLatin1Char('/') + package),
                      ReadWholeFile(second + QLatin1Char('/') + package));
 
-        const Run listing = Start(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), first});
+        const ProgramRun listing = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-l"), first});
         QCOMPARE(listing.exitCode, 0);
         QVERIFY(listing.out.count("\r\n") >= 200);
         QCOMPARE(listing.out.count("\r\ngui/MainMenu.xml\r\n"), 2);
 
-        const Run extraction =
-            Start(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), first, QStringLiteral("-o"), Output(),
-                                                 QStringLiteral("-I"), QStringLiteral("*.*")});
+        const ProgramRun extraction =
+            RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), first, QStringLiteral("-o"), Output(),
+                                                      QStringLiteral("-I"), QStringLiteral("*.*")});
         QCOMPARE(extraction.exitCode, 0);
         QCOMPARE(extraction.err, QByteArray());
     }

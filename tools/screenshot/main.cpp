@@ -16,6 +16,7 @@
 #include "brx_main.h"
 #include "brx_settings.h"
 #include "content_tree_model.h"
+#include "window_look.h"
 
 using namespace zelq;
 
@@ -50,7 +51,7 @@ bool Save(QWidget *window, const QDir &folder, const QString &name, const QStrin
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("ZELQ UNPACKER GUI"));
+    NameProgram();
     if (argc != 3) {
         std::fprintf(stderr, "usage: zelq-screenshot <bin dir> <output folder>\n");
         return 2;

@@ -3,15 +3,19 @@
 //   ZELQ_SAVE_TEST_PACKAGES=<corpus> ctest -L unpacker
 //   bin/fuzz_package_reader <corpus>
 #include "entry_extraction.h"
+#include "output_path_limit.h"
+#include "package_layout.h"
 #include "package_listing.h"
 #include "safe_entry_path.h"
 
+#include <climits>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -39,7 +43,8 @@ void CheckListing(const std::string &listing)
     }
 }
 
-// Nothing but plain folders and files may appear below the output folder.
+// Nothing but plain folders and files may appear below the output folder, none deeper below
+// res/ than the limit, none with a path longer than the system's.
 void CheckOutput()
 {
     std::error_code error;
@@ -48,7 +53,44 @@ void CheckOutput()
         const std::filesystem::file_status status = it->symlink_status();
         if (!std::filesystem::is_directory(status) && !std::filesystem::is_regular_file(status))
             std::abort();
+        // The depth counts res/ itself, which is not one of the entry's levels.
+        if (static_cast<std::size_t>(it.depth()) > OutputPathLimit::kMostLevels
+            || std::filesystem::absolute(it->path()).native().size() >= PATH_MAX)
+            std::abort();
     }
+}
+
+// Whether any two pieces of the package share a byte, each pair compared: the plain form of
+// what the unpacker finds by sorting.
+bool PiecesOverlap(const std::vector<PackagePiece> &pieces)
+{
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            if (pieces[i].begin < pieces[j].end && pieces[j].begin < pieces[i].end)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Something was written from the package: then its central directory can be read, and no
+// two pieces overlap when the entries the filter takes are measured in full.
+void CheckLayout(const Package &package, const EntryFilter &filter)
+{
+    const CentralDirectory *directory = package.Directory();
+    if (!directory)
+        std::abort();
+    // As the extraction chooses: of entries with the same path, the last one.
+    std::map<std::string, std::uint64_t, std::less<>> chosen;
+    package.VisitFiles([](const std::string &) {}, [&](std::string_view path, std::uint64_t index) {
+        if (filter.Matches(path))
+            chosen.insert_or_assign(std::string(path), index);
+    });
+    std::vector<bool> measured(directory->records.size(), false);
+    for (const auto &[path, index] : chosen)
+        measured[index] = true;
+    if (PiecesOverlap(PiecesOf(package.Bytes(), *directory, measured)))
+        std::abort();
 }
 
 } // namespace
@@ -69,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const std::string &filterText : {std::string("*.*"), firstPath}) {
         OutputTree output(OutputFolder());
         EntryReader reader(kWholeEntryLimit);
-        ExtractMatching(std::span(&package.Value(), 1), EntryFilter(filterText), output, reader, ignore, ignore);
+        const EntryFilter filter(filterText);
+        const ExtractionSummary summary =
+            ExtractMatching(std::span(&package.Value(), 1), filter, output, reader, ignore, ignore);
+        if (summary.written > 0)
+            CheckLayout(package.Value(), filter);
     }
     CheckOutput();
     std::error_code error;

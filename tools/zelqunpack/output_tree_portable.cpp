@@ -3,11 +3,13 @@
 // be followed there, which the POSIX version rules out.
 #include "output_tree.h"
 
+#include "output_path_limit.h"
 #include "utf8_path.h"
 
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace zelq {
 
@@ -41,18 +43,68 @@ std::string EnsureRealFolder(const std::filesystem::path &folder, std::string_vi
     return {};
 }
 
+// A file being written under its temporary name: closed, and removed unless it was put in
+// place, on every way out (a failed read or write, an exception).
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::filesystem::path file)
+        : file_(std::move(file)), stream_(file_, std::ios::binary | std::ios::trunc)
+    {
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    ~TemporaryFile()
+    {
+        stream_.close();
+        std::error_code error;
+        if (streamWasOpened_ && !placed_)
+            std::filesystem::remove(file_, error);
+    }
+
+    bool IsOpen() const { return streamWasOpened_; }
+    std::ofstream &Stream() { return stream_; }
+
+    // Closes the file; false when what was written did not all reach it.
+    bool Close()
+    {
+        stream_.close();
+        return static_cast<bool>(stream_);
+    }
+
+    // Renames the closed file to `target`. Renaming replaces a link in the way, never what it
+    // points to.
+    std::string PutInPlace(const std::filesystem::path &target)
+    {
+        std::error_code error;
+        std::filesystem::rename(file_, target, error);
+        if (error)
+            return "cannot put the file in place: " + error.message();
+        placed_ = true;
+        return {};
+    }
+
+private:
+    std::filesystem::path file_;
+    std::ofstream stream_;
+    bool streamWasOpened_ = stream_.is_open();
+    bool placed_ = false;
+};
+
 } // namespace
 
 struct OutputTree::State {
+    explicit State(std::filesystem::path folder) : outputFolder(std::move(folder)), limit(outputFolder) {}
+
     std::filesystem::path outputFolder;
+    OutputPathLimit limit;
     bool outputFolderMade = false;
     bool unusable = false;
     unsigned long temporaryCounter = 0;
 };
 
-OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_unique<State>())
+OutputTree::OutputTree(std::filesystem::path outputFolder)
+    : state_(std::make_unique<State>(std::move(outputFolder)))
 {
-    state_->outputFolder = std::move(outputFolder);
 }
 
 OutputTree::~OutputTree() = default;
@@ -64,6 +116,8 @@ bool OutputTree::IsUnusable() const
 
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {
+    if (std::string reason = state_->limit.Check(path); !reason.empty())
+        return reason;
     if (!state_->outputFolderMade) {
         std::error_code error;
         std::filesystem::create_directories(state_->outputFolder, error);
@@ -87,25 +141,15 @@ std::string OutputTree::Store(std::string_view path, const ContentProducer &prod
     do
         temporary = folder / (".~zelqunpack-" + std::to_string(++state_->temporaryCounter));
     while (std::filesystem::exists(std::filesystem::symlink_status(temporary, error)));
-    std::string failure;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (!stream)
-            return "cannot create a file in " + Utf8FromPath(folder);
-        StreamOutput output(stream);
-        failure = produce(output);
-        stream.close();
-        if (failure.empty() && !stream)
-            failure = "cannot write the file";
-    }
-    // Renaming replaces a link in the way, never what it points to.
-    if (failure.empty()) {
-        std::filesystem::rename(temporary, target, error);
-        if (error)
-            failure = "cannot put the file in place: " + error.message();
-    }
-    if (!failure.empty())
-        std::filesystem::remove(temporary, error);
+    TemporaryFile file(temporary);
+    if (!file.IsOpen())
+        return "cannot create a file in " + Utf8FromPath(folder);
+    StreamOutput output(file.Stream());
+    std::string failure = produce(output);
+    if (!file.Close() && failure.empty())
+        failure = "cannot write the file";
+    if (failure.empty())
+        failure = file.PutInPlace(target);
     return failure;
 }
 

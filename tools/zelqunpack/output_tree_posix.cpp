@@ -1,5 +1,7 @@
 #include "output_tree.h"
 
+#include "output_path_limit.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace zelq {
 
@@ -56,10 +59,54 @@ struct FolderResult {
     std::string error;
 };
 
+// A file being written under its temporary name: closed, and removed unless it was put in
+// place, on every way out (a failed read or write, an exception).
+class TemporaryFile {
+public:
+    TemporaryFile(int folderFd, std::string name, int fd) : folderFd_(folderFd), name_(std::move(name)), fd_(fd) {}
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!placed_)
+            ::unlinkat(folderFd_, name_.c_str(), 0);
+    }
+
+    int Fd() const { return fd_; }
+
+    // Returns the error of closing, or 0.
+    int Close()
+    {
+        const int result = ::close(std::exchange(fd_, -1));
+        return result == 0 ? 0 : errno;
+    }
+
+    // Renames the closed file to `leaf`; returns the error, or 0. rename() replaces a link in
+    // the way, never what it points to.
+    int PutInPlace(const std::string &leaf)
+    {
+        if (::renameat(folderFd_, name_.c_str(), folderFd_, leaf.c_str()) != 0)
+            return errno;
+        placed_ = true;
+        return 0;
+    }
+
+private:
+    int folderFd_;
+    std::string name_;
+    int fd_;
+    bool placed_ = false;
+};
+
 } // namespace
 
 struct OutputTree::State {
+    explicit State(std::filesystem::path folder) : outputFolder(std::move(folder)), limit(outputFolder) {}
+
     std::filesystem::path outputFolder;
+    OutputPathLimit limit;
     int outputFd = -1;
     std::unordered_map<std::string, int> folders; // below res/, "" being res/ itself
     bool unusable = false;
@@ -111,28 +158,44 @@ struct OutputTree::State {
         return {-1, "cannot open folder " + std::string(shownPath) + ": " + SystemText(errno)};
     }
 
+    // Opens the folder `path` below res/ ("" being res/ itself), level by level down from
+    // the deepest folder on the way that is open already.
     FolderResult OpenFolder(const std::string &path)
     {
-        if (const auto cached = folders.find(path); cached != folders.end())
-            return {cached->second, {}};
-        FolderResult parent;
-        std::string name;
-        if (path.empty()) {
-            parent = OpenOutputFolder();
-            name = "res";
-        } else {
-            const std::size_t slash = path.rfind('/');
-            parent = OpenFolder(slash == std::string::npos ? std::string() : path.substr(0, slash));
-            name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::size_t openEnd = path.size(); // path.substr(0, openEnd) is the folder found open
+        auto cached = folders.find(path);
+        while (cached == folders.end() && openEnd > 0) {
+            const std::size_t slash = path.rfind('/', openEnd - 1);
+            openEnd = slash == std::string::npos ? 0 : slash;
+            cached = folders.find(path.substr(0, openEnd));
         }
-        if (parent.fd < 0)
-            return parent;
-        FolderResult child = OpenChild(parent.fd, name, path.empty() ? std::string("res") : "res/" + path);
-        if (child.fd >= 0)
-            folders.emplace(path, child.fd);
-        else if (path.empty())
-            unusable = true;
-        return child;
+        int fd = -1;
+        if (cached != folders.end()) {
+            fd = cached->second;
+        } else {
+            const FolderResult output = OpenOutputFolder();
+            if (output.fd < 0)
+                return output;
+            const FolderResult res = OpenChild(output.fd, "res", "res");
+            if (res.fd < 0) {
+                unusable = true;
+                return res;
+            }
+            fd = res.fd;
+            folders.emplace(std::string(), fd);
+        }
+        while (openEnd < path.size()) {
+            const std::size_t start = openEnd == 0 ? 0 : openEnd + 1;
+            const std::size_t slash = path.find('/', start);
+            openEnd = slash == std::string::npos ? path.size() : slash;
+            const std::string folderPath = path.substr(0, openEnd);
+            const FolderResult child = OpenChild(fd, path.substr(start, openEnd - start), "res/" + folderPath);
+            if (child.fd < 0)
+                return child;
+            fd = child.fd;
+            folders.emplace(folderPath, fd);
+        }
+        return {fd, {}};
     }
 
     // Creates a file under a fresh name unlikely to be an entry's; O_EXCL keeps it from ever
@@ -150,9 +213,9 @@ struct OutputTree::State {
     }
 };
 
-OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_unique<State>())
+OutputTree::OutputTree(std::filesystem::path outputFolder)
+    : state_(std::make_unique<State>(std::move(outputFolder)))
 {
-    state_->outputFolder = std::move(outputFolder);
 }
 
 OutputTree::~OutputTree() = default;
@@ -164,6 +227,8 @@ bool OutputTree::IsUnusable() const
 
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {
+    if (std::string reason = state_->limit.Check(path); !reason.empty())
+        return reason;
     if (state_->folders.size() > kMostCachedFolders)
         state_->CloseFolders();
     const std::size_t slash = path.rfind('/');
@@ -177,17 +242,17 @@ std::string OutputTree::Store(std::string_view path, const ContentProducer &prod
     const int fd = state_->CreateTemporary(folder.fd, temporaryName);
     if (fd < 0)
         return "cannot create a file in res/" + folderPath + ": " + SystemText(errno);
-    DescriptorOutput output(fd);
+    TemporaryFile file(folder.fd, std::move(temporaryName), fd);
+    DescriptorOutput output(file.Fd());
     std::string error = produce(output);
     if (output.Error() != 0)
         error = "cannot write: " + SystemText(output.Error());
-    if (::close(fd) != 0 && error.empty())
-        error = "cannot write: " + SystemText(errno);
-    // rename() replaces a link in the way, never what it points to.
-    if (error.empty() && ::renameat(folder.fd, temporaryName.c_str(), folder.fd, leaf.c_str()) != 0)
-        error = "cannot put the file in place: " + SystemText(errno);
-    if (!error.empty())
-        ::unlinkat(folder.fd, temporaryName.c_str(), 0);
+    if (const int code = file.Close(); code != 0 && error.empty())
+        error = "cannot write: " + SystemText(code);
+    if (error.empty()) {
+        if (const int code = file.PutInPlace(leaf); code != 0)
+            error = "cannot put the file in place: " + SystemText(code);
+    }
     return error;
 }
 

@@ -1,11 +1,12 @@
 #include "package.h"
 
 #include "ascii_case.h"
+#include "package_layout.h"
 #include "safe_entry_path.h"
-#include "stored_names.h"
 #include "utf8_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -104,15 +105,87 @@ std::string_view RefusalReason(std::string_view name, EntryKind kind)
 
 } // namespace
 
-Package::Package(zip_t *archive, std::string displayName, std::string_view bytes)
-    : archive_(archive), displayName_(std::move(displayName)), bytes_(bytes)
+// Where the archive library reads next, and why its last read failed.
+struct ArchiveSource {
+    PackageBytes *bytes = nullptr;
+    std::uint64_t position = 0;
+    zip_error_t error{};
+};
+
+namespace {
+
+// The archive library's reading callback over PackageBytes: a package that becomes shorter
+// reads short, which the library takes for the end of the data and reports.
+zip_int64_t ReadSource(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto &source = *static_cast<ArchiveSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source.position = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const Outcome<std::size_t> read = source.bytes->ReadAt(source.position, data, static_cast<std::size_t>(length));
+        if (!read.Ok()) {
+            zip_error_set(&source.error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+        source.position += read.Value();
+        return static_cast<zip_int64_t>(read.Value());
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source.error);
+        if (!stat)
+            return -1;
+        zip_stat_init(stat);
+        stat->size = source.bytes->Size();
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t position =
+            zip_source_seek_compute_offset(source.position, source.bytes->Size(), data, length, &source.error);
+        if (position < 0)
+            return -1;
+        source.position = static_cast<std::uint64_t>(position);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(source.position);
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+    default:
+        zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// Whether the library shows the stored name so: it turns a NUL into a blank.
+bool LibraryShows(std::string_view stored, std::string_view shown)
+{
+    return std::equal(stored.begin(), stored.end(), shown.begin(), shown.end(), [](char storedChar, char shownChar) {
+        return (storedChar == '\0' ? ' ' : storedChar) == shownChar;
+    });
+}
+
+} // namespace
+
+Package::Package(std::unique_ptr<PackageBytes> bytes, std::unique_ptr<ArchiveSource> source, zip_t *archive,
+                 std::string displayName)
+    : bytes_(std::move(bytes)), source_(std::move(source)), archive_(archive), displayName_(std::move(displayName))
 {
 }
 
-// The mapping moves without moving its bytes, so bytes_ stays valid.
+// The bytes and the reading state move without moving in memory, so the library's callback
+// still finds them.
 Package::Package(Package &&other) noexcept
-    : mapping_(std::move(other.mapping_)), archive_(std::exchange(other.archive_, nullptr)),
-      displayName_(std::move(other.displayName_)), bytes_(other.bytes_), storedNames_(std::move(other.storedNames_))
+    : bytes_(std::move(other.bytes_)), source_(std::move(other.source_)),
+      archive_(std::exchange(other.archive_, nullptr)), displayName_(std::move(other.displayName_)),
+      directory_(std::move(other.directory_))
 {
 }
 
@@ -120,53 +193,95 @@ Package::~Package()
 {
     if (archive_)
         zip_discard(archive_);
+    if (source_)
+        zip_error_fini(&source_->error);
 }
 
 Outcome<Package> Package::OpenFile(const std::filesystem::path &file)
 {
-    Outcome<MappedFile> mapping = MappedFile::Open(file);
-    if (!mapping.Ok())
-        return Failure{mapping.Error()};
-    Outcome<Package> package = OpenBytes(mapping.Value().Bytes(), Utf8FromPath(file));
-    if (package.Ok())
-        package.Value().mapping_ = std::move(mapping.Value());
-    return package;
+    Outcome<std::unique_ptr<PackageBytes>> bytes = OpenPackageFile(file);
+    if (!bytes.Ok())
+        return Failure{bytes.Error()};
+    return Open(std::move(bytes.Value()), Utf8FromPath(file));
 }
 
 Outcome<Package> Package::OpenBytes(std::string_view bytes, std::string displayName)
 {
+    return Open(std::make_unique<MemoryBytes>(bytes), std::move(displayName));
+}
+
+Outcome<Package> Package::Open(std::unique_ptr<PackageBytes> bytes, std::string displayName)
+{
     // The library would take an empty file for an empty archive.
-    if (bytes.empty())
+    if (bytes->Size() == 0)
         return Failure{"not a valid archive: " + displayName + " (empty file)"};
+    auto source = std::make_unique<ArchiveSource>();
+    source->bytes = bytes.get();
+    zip_error_init(&source->error);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_source_t *archiveSource = zip_source_function_create(ReadSource, source.get(), &error);
+    zip_t *archive = archiveSource ? zip_open_from_source(archiveSource, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
-        if (source)
-            zip_source_free(source);
+        if (archiveSource)
+            zip_source_free(archiveSource);
+        zip_error_fini(&source->error);
         std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
         return Failure{"not a valid archive: " + displayName + " (" + reason + ")"};
     }
     zip_error_fini(&error);
-    return Package(archive, std::move(displayName), bytes);
+    return Package(std::move(bytes), std::move(source), archive, std::move(displayName));
+}
+
+const CentralDirectory *Package::Directory() const
+{
+    if (!directory_)
+        directory_ = ReadCentralDirectory(*bytes_);
+    return *directory_ ? &**directory_ : nullptr;
 }
 
 std::optional<std::string> Package::StoredName(std::uint64_t index) const
 {
-    if (!storedNames_)
-        storedNames_ = ReadStoredNames(bytes_);
-    const std::optional<std::vector<std::string>> &names = *storedNames_;
+    const CentralDirectory *directory = Directory();
     const char *libraryName = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
-    if (!names || names->size() != static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0)) || !libraryName)
+    if (!directory || directory->records.size() != static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0))
+        || !libraryName)
         return std::nullopt;
-    std::string stored = (*names)[static_cast<std::size_t>(index)];
-    std::string blanked = stored;
-    std::replace(blanked.begin(), blanked.end(), '\0', ' ');
-    if (blanked != libraryName)
+    const std::string_view stored = directory->records[static_cast<std::size_t>(index)].name;
+    if (!LibraryShows(stored, libraryName))
         return std::nullopt;
-    return stored;
+    return std::string(stored);
+}
+
+std::string Package::LayoutProblem(std::span<const std::uint64_t> indices) const
+{
+    const CentralDirectory *directory = Directory();
+    if (!directory)
+        return "its central directory cannot be read on its own";
+    const std::vector<DirectoryRecord> &records = directory->records;
+    if (records.size() != static_cast<std::uint64_t>(zip_get_num_entries(archive_, 0)))
+        return "its central directory does not hold the entries the archive library found";
+    std::vector<bool> measured(records.size(), false);
+    for (const std::uint64_t index : indices) {
+        // The check must judge the very entries that the library will read.
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (index >= records.size() || zip_stat_index(archive_, index, ZIP_FL_ENC_RAW, &stat) != 0
+            || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_COMP_SIZE)
+            || !LibraryShows(records[index].name, stat.name) || records[index].compressedSize != stat.comp_size)
+            return "its central directory does not hold the entries the archive library found";
+        measured[index] = true;
+    }
+    const auto overlap = FindOverlap(PiecesOf(*bytes_, *directory, measured));
+    if (!overlap)
+        return {};
+    const auto shown = [&](const PackagePiece &piece) {
+        return piece.record == PackagePiece::kDirectory ? std::string("the central directory")
+                                                        : PrintablePath(records[piece.record].name);
+    };
+    return "entries overlap (" + shown(overlap->first) + " and " + shown(overlap->second)
+           + " share bytes), so it could unpack to far more than it holds";
 }
 
 void Package::VisitFiles(const MessageSink &warn, const FileVisitor &visit) const

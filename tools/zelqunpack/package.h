@@ -1,14 +1,17 @@
 #pragma once
 
-#include "mapped_file.h"
+#include "central_directory.h"
 #include "outcome.h"
+#include "package_bytes.h"
 
 #include <zip.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +25,17 @@ using MessageSink = std::function<void(const std::string &message)>;
 // index in the archive.
 using FileVisitor = std::function<void(std::string_view path, std::uint64_t index)>;
 
+// What the archive library's reading callback works with.
+struct ArchiveSource;
+
 // One package (a ZIP archive whose entries lie below "res/"), open for reading.
 class Package {
 public:
     static Outcome<Package> OpenFile(const std::filesystem::path &file);
     // A package held in memory, e.g. fuzzer input; `bytes` must outlive the package.
     static Outcome<Package> OpenBytes(std::string_view bytes, std::string displayName);
+    // A package read through any source of bytes.
+    static Outcome<Package> Open(std::unique_ptr<PackageBytes> bytes, std::string displayName);
 
     Package(Package &&other) noexcept;
     Package &operator=(Package &&other) = delete;
@@ -42,19 +50,35 @@ public:
     // entries are passed over; every refused entry is named through `warn` with the reason.
     void VisitFiles(const MessageSink &warn, const FileVisitor &visit) const;
 
+    // Why the entries at `indices` must not be extracted, or an empty text: they share bytes
+    // with each other, with the central directory or with another entry's local header (the
+    // overlap "zip bomb"), or the central directory cannot be read on its own or tells
+    // another story than the archive library read. Only these entries' local headers are
+    // read, so the check costs no more than extracting them.
+    std::string LayoutProblem(std::span<const std::uint64_t> indices) const;
+
+    // True once reading found the package shorter than when it was opened.
+    bool Shrank() const { return bytes_->Shrank(); }
+
+    PackageBytes &Bytes() const { return *bytes_; }
+    // The central directory as stored, read on first need; null when it cannot be read.
+    const CentralDirectory *Directory() const;
+
 private:
-    Package(zip_t *archive, std::string displayName, std::string_view bytes);
+    Package(std::unique_ptr<PackageBytes> bytes, std::unique_ptr<ArchiveSource> source, zip_t *archive,
+            std::string displayName);
 
     // The name byte for byte as stored, for a name in which the library may have turned a NUL
     // into a blank; nothing when the stored names cannot be read or do not line up.
     std::optional<std::string> StoredName(std::uint64_t index) const;
 
-    std::optional<MappedFile> mapping_; // the bytes of a package opened from a file
+    // Both live on the heap, where the archive library's reading callback finds them.
+    std::unique_ptr<PackageBytes> bytes_;
+    std::unique_ptr<ArchiveSource> source_;
     zip_t *archive_ = nullptr;
     std::string displayName_;
-    std::string_view bytes_;
-    // Read on first need: most packages have no name that calls for it.
-    mutable std::optional<std::optional<std::vector<std::string>>> storedNames_;
+    // Read on first need: most packages have no name that calls for it and are never extracted.
+    mutable std::optional<std::optional<CentralDirectory>> directory_;
 };
 
 // Opens every package (file named *.pkg, any letter case) of the folder, in name order.

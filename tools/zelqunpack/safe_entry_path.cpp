@@ -137,6 +137,14 @@ std::string_view UnsafePathReason(std::string_view path)
 
 std::string PrintablePath(std::string_view path)
 {
+    // A message stays readable even for a path thousands of levels deep.
+    constexpr std::size_t kLongestShown = 240;
+    if (path.size() > kLongestShown) {
+        std::size_t cut = kLongestShown;
+        while (cut > 0 && (static_cast<std::uint8_t>(path[cut]) & 0xC0u) == 0x80u)
+            --cut;
+        return PrintablePath(path.substr(0, cut)) + "... (" + std::to_string(path.size()) + " bytes)";
+    }
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string printable;
     printable.reserve(path.size());

@@ -10,7 +10,8 @@ namespace zelq {
 // rewritten, so that no two tools can disagree about where an entry lands.
 std::string_view UnsafePathReason(std::string_view path);
 
-// The path with every byte that a terminal could act on shown as \xNN, for messages.
+// The path with every byte that a terminal could act on shown as \xNN, for messages; a
+// very long path is cut short, with its length.
 std::string PrintablePath(std::string_view path);
 
 } // namespace zelq

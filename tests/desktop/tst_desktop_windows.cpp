@@ -1,0 +1,412 @@
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "brx_detail.h"
+#include "brx_main.h"
+#include "brx_settings.h"
+#include "desktop.h"
+#include "main_window_fixture.h"
+#include "window_look.h"
+
+using namespace zelq;
+using namespace zelq::test;
+
+namespace {
+
+// What a window that opened over the others showed, and whether a click answered it.
+struct OpenedWindow {
+    bool seen = false;
+    QString title;
+    QList<WId> stacking;
+    WId id = 0;
+    bool answeredByMouse = false;
+};
+
+// The button a person clicks to answer a window of the program.
+QPushButton *AnswerButton(QWidget *window)
+{
+    if (auto *settings = qobject_cast<TF_Settings *>(window))
+        return settings->ui->Btn_OK;
+    if (auto *box = qobject_cast<QMessageBox *>(window))
+        return qobject_cast<QPushButton *>(box->buttons().constFirst());
+    auto *buttons = window->findChild<QDialogButtonBox *>();
+    return buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+}
+
+} // namespace
+
+// The real windows on an X server with a window manager: titles, stacking order, mouse,
+// keyboard and clipboard as a person meets them.
+class TestDesktopWindows : public QObject, public MainWindowFixture {
+    Q_OBJECT
+
+    TF_Main &StartInEnglish(const QByteArray &extraSettings = {})
+    {
+        ProgramFolder::WriteFile(ProgramPaths::ForExecutable(folder->Executable()).ConfigFile,
+                                 "[Settings]\r\nUserLang=1\r\n" + extraSettings);
+        TF_Main &main = Start();
+        if (!QTest::qWaitForWindowExposed(&main))
+            qFatal("the main window was not shown");
+        main.activateWindow();
+        (void)QTest::qWaitForWindowActive(&main); // the window manager may keep the focus elsewhere
+        return main;
+    }
+
+    // Waits for a new window of type T to open, from inside whatever event loop shows it, and
+    // looks at it as a person would: title, place in the stacking order, a click on its button.
+    template <typename T>
+    static void WhenOpened(OpenedWindow &opened)
+    {
+        auto *poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &opened] {
+            T *window = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *candidate = qobject_cast<T *>(top); candidate && candidate->isVisible())
+                    window = candidate;
+            }
+            if (!window || !window->windowHandle() || !window->windowHandle()->isExposed())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            QTest::qWait(200); // the window manager stacks and decorates it
+            opened.seen = true;
+            opened.id = window->winId();
+            opened.title = Desktop::Title(opened.id);
+            opened.stacking = Desktop::Stacking();
+            if (QPushButton *button = AnswerButton(window))
+                Desktop::Click(Desktop::CentreOf(button));
+            opened.answeredByMouse = QTest::qWaitFor([window] { return !window->isVisible(); }, 1500);
+            if (!opened.answeredByMouse)
+                window->close(); // so that the test goes on
+        });
+        poll->start();
+    }
+
+    // The pointer pressed at `from`, moved by `by` in small steps with the button held, released.
+    static void Drag(QPoint from, QPoint by, int button)
+    {
+        QStringList actions = Desktop::At(from) + QStringList{u"mousedown"_qs, QString::number(button)};
+        for (int step = 1; step <= 4; ++step) {
+            actions += u"sleep"_qs;
+            actions += u"0.02"_qs;
+            actions += Desktop::At(from + by * step / 4);
+        }
+        actions += {u"sleep"_qs, u"0.02"_qs, u"mouseup"_qs, QString::number(button)};
+        Desktop::Input(actions);
+    }
+
+    // Whether the window follows the pointer when it moves afterwards without a button.
+    static bool FollowsPointer(QWidget *window)
+    {
+        const QPoint before = window->pos();
+        const QPoint pointer = QCursor::pos();
+        Desktop::Input(Desktop::At(pointer + QPoint(60, 45)));
+        QTest::qWait(80);
+        const bool moved = window->pos() != before;
+        Desktop::Input(Desktop::At(pointer));
+        return moved;
+    }
+
+    void ShowNewFiles(TF_Main &main)
+    {
+        main.F_Details->ShowEntries({u"\\res\\gui\\a.png"_qs, u"\\res\\gui\\b.png"_qs});
+        QVERIFY(QTest::qWaitForWindowExposed(main.F_Details));
+        // Over the middle of the main window, where dialogs open, but not over its buttons.
+        main.F_Details->move(main.pos() + QPoint(100, -30));
+        QTest::qWait(150);
+    }
+
+    void ClickRow(QAbstractItemView *list, int row, const QString &modifier = {})
+    {
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QPoint at = list->viewport()->mapToGlobal(rect.center());
+        QStringList actions = Desktop::At(at);
+        if (!modifier.isEmpty())
+            actions += {u"keydown"_qs, modifier};
+        actions += Desktop::ClickActions(1);
+        if (!modifier.isEmpty())
+            actions += {u"keyup"_qs, modifier};
+        Desktop::Input(actions);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        NameProgram();
+        // The main window is closed by some cases; the test goes on.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        SetUp();
+        prompts.reset(); // the real dialogs
+    }
+    void cleanup()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        TearDown();
+    }
+
+    // Every window that asks something opens above every window of the program, the topmost
+    // new files window included, reads its caption in its title bar, and takes a click.
+    void dialogsOpenAboveTheNewFilesWindow_data()
+    {
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("message box") << u"message"_qs << u"ZELQ UNPACKER GUI"_qs;
+        QTest::newRow("input box of +") << u"input"_qs << u"Manual add user's file or path"_qs;
+        QTest::newRow("settings window") << u"settings"_qs << u"Settings"_qs;
+        QTest::newRow("folder dialog") << u"folder"_qs << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
+    }
+    void dialogsOpenAboveTheNewFilesWindow()
+    {
+        QFETCH(QString, opens);
+        QFETCH(QString, title);
+        TF_Main &main = StartInEnglish("UserPath=1\r\n");
+        ShowNewFiles(main);
+
+        OpenedWindow opened;
+        if (opens == u"message") {
+            // Unpack with a packages folder that is not there: "... path not found".
+            SetEntries({u"res\\*.*"_qs});
+            main.F_Settings->ui->LEdit_PackPath->setText(folder->File(u"missing"_qs));
+            WhenOpened<QMessageBox>(opened);
+            Desktop::Click(Desktop::CentreOf(main.ui->Btn_Unpack));
+        } else if (opens == u"input") {
+            WhenOpened<QInputDialog>(opened);
+            Desktop::Click(Desktop::CentreOf(main.ui->Btn_AddUserPath));
+        } else if (opens == u"settings") {
+            WhenOpened<TF_Settings>(opened);
+            Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+        } else {
+            Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+            QVERIFY(QTest::qWaitForWindowExposed(main.F_Settings));
+            WhenOpened<QFileDialog>(opened);
+            Desktop::Click(Desktop::CentreOf(main.F_Settings->ui->Btn_SelUnpackDir));
+        }
+        QVERIFY(QTest::qWaitFor([&opened] { return opened.seen; }, 5000));
+
+        QCOMPARE(opened.title, title);
+        const qsizetype place = opened.stacking.indexOf(opened.id);
+        QVERIFY2(place >= 0, "not a managed window");
+        QVERIFY2(place > opened.stacking.indexOf(main.F_Details->winId()), "under the new files window");
+        QVERIFY2(place > opened.stacking.indexOf(main.winId()), "under the main window");
+        QVERIFY2(opened.answeredByMouse, "a click on its button did not answer it");
+        if (main.F_Settings->isVisible())
+            main.F_Settings->close();
+    }
+
+    void titleBarsReadTheCaptions()
+    {
+        TF_Main &main = StartInEnglish();
+        QCOMPARE(Desktop::Title(main.winId()), u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs);
+        ShowNewFiles(main);
+        QCOMPARE(Desktop::Title(main.F_Details->winId()), u"List of new files"_qs);
+    }
+
+    void newFilesWindowStaysOnTop()
+    {
+        TF_Main &main = StartInEnglish();
+        ShowNewFiles(main);
+        // A click on the main window raises it, but not above the new files window.
+        Desktop::Click(main.mapToGlobal(QPoint(640, 12)));
+        const QList<WId> stacking = Desktop::Stacking();
+        QVERIFY(stacking.indexOf(main.F_Details->winId()) > stacking.indexOf(main.winId()));
+    }
+
+    // Where a press with which button may move the main window, and where it must not.
+    void windowMovesOnlyFromItsSurfaces_data()
+    {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<bool>("clickFirst");
+        QTest::newRow("background, left") << u"background"_qs << 1 << true << false;
+        QTest::newRow("background, right") << u"background"_qs << 3 << true << false;
+        QTest::newRow("background, second press of a double-click") << u"background"_qs << 1 << true << true;
+        QTest::newRow("heading label") << u"L_ContentTree"_qs << 1 << true << false;
+        QTest::newRow("search label") << u"L_Search"_qs << 1 << true << false;
+        QTest::newRow("button, right") << u"Btn_GetContents"_qs << 3 << false << false;
+        QTest::newRow("disabled button, left") << u"Btn_Unpack"_qs << 1 << false << false;
+        QTest::newRow("disabled button, right") << u"Btn_AddToList"_qs << 3 << false << false;
+    }
+    void windowMovesOnlyFromItsSurfaces()
+    {
+        QFETCH(QString, surface);
+        QFETCH(int, button);
+        QFETCH(bool, moves);
+        QFETCH(bool, clickFirst);
+        TF_Main &main = StartInEnglish();
+        QPoint from = main.mapToGlobal(QPoint(640, 12));
+        if (surface == u"background") {
+            QVERIFY(!main.childAt(QPoint(640, 12)));
+        } else {
+            auto *widget = main.findChild<QWidget *>(surface);
+            QVERIFY(widget);
+            from = Desktop::CentreOf(widget);
+        }
+        if (clickFirst)
+            Desktop::Click(from, button);
+        const QPoint before = main.pos();
+        const QPoint by(40, 30);
+        Drag(from, by, button);
+        QTest::qWait(150);
+        QCOMPARE(main.pos(), moves ? before + by : before);
+        QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
+    }
+
+    // The settings window moves by its bare surface, with either button, not by its controls.
+    void settingsWindowMovesFromItsSurface_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("onButton");
+        QTest::newRow("surface, left") << 1 << false;
+        QTest::newRow("surface, right") << 3 << false;
+        QTest::newRow("OK, right") << 3 << true;
+    }
+    void settingsWindowMovesFromItsSurface()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, onButton);
+        TF_Main &main = StartInEnglish();
+        Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+        TF_Settings *settings = main.F_Settings;
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTest::qWait(150);
+        const QPoint bare(250, 12);
+        QVERIFY(!settings->childAt(bare));
+        const QPoint before = settings->pos();
+        const QPoint by(40, 30);
+        Drag(onButton ? Desktop::CentreOf(settings->ui->Btn_OK) : settings->mapToGlobal(bare), by, button);
+        QTest::qWait(150);
+        QCOMPARE(settings->pos(), onButton ? before : before + by);
+        QVERIFY2(!FollowsPointer(settings), "the window stays attached to the pointer");
+        settings->close();
+    }
+
+    void clickWithoutMotionLeavesTheWindowAlone_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << 1;
+        QTest::newRow("right") << 3;
+    }
+    void clickWithoutMotionLeavesTheWindowAlone()
+    {
+        QFETCH(int, button);
+        TF_Main &main = StartInEnglish();
+        const QPoint before = main.pos();
+        Desktop::Click(main.mapToGlobal(QPoint(640, 12)), button);
+        QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
+        QCOMPARE(main.pos(), before);
+    }
+
+    void rightPressOnUnpackOpensItsMenu()
+    {
+        TF_Main &main = StartInEnglish();
+        SetEntries({u"res\\*.*"_qs});
+        const QPoint before = main.pos();
+        Desktop::Click(Desktop::CentreOf(main.ui->Btn_Unpack), 3);
+        QVERIFY(QTest::qWaitFor([&main] { return main.PopupMenu1->isVisible(); }, 2000));
+        Desktop::Keys(u"Escape"_qs);
+        QVERIFY(QTest::qWaitFor([&main] { return !main.PopupMenu1->isVisible(); }, 2000));
+        QCOMPARE(main.pos(), before);
+        QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
+    }
+
+    // Ctrl+C puts exactly the selected entries on the clipboard, each followed by CR, also
+    // when the current entry is another; with nothing selected the clipboard stays as it was.
+    void copyPutsTheSelection_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("unselectLast");
+        QTest::addColumn<QString>("clipboard");
+        QTest::newRow("unpack list") << u"unpack"_qs << false << u"res\\a\rres\\c\r"_qs;
+        QTest::newRow("unpack list, nothing selected") << u"unpack"_qs << true << u"from elsewhere"_qs;
+        QTest::newRow("new files list") << u"details"_qs << false << u"\\res\\a\r\\res\\c\r"_qs;
+        QTest::newRow("new files list, nothing selected") << u"details"_qs << true << u"from elsewhere"_qs;
+    }
+    void copyPutsTheSelection()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, unselectLast);
+        QFETCH(QString, clipboard);
+        TF_Main &main = StartInEnglish();
+        QListView *view = main.ui->LB_Unpack;
+        if (list == u"unpack") {
+            SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
+        } else {
+            main.F_Details->ShowEntries({u"\\res\\a"_qs, u"\\res\\b"_qs, u"\\res\\c"_qs});
+            QVERIFY(QTest::qWaitForWindowActive(main.F_Details));
+            QTest::qWait(200); // placed by the window manager
+            view = main.F_Details->ui->LB_Details;
+        }
+        Desktop::SetClipboardText(u"from elsewhere"_qs);
+        ClickRow(view, 0);
+        if (unselectLast) {
+            QTest::qWait(QApplication::doubleClickInterval() + 50); // two clicks, not a double-click
+            ClickRow(view, 0, u"ctrl"_qs);
+        }
+        else
+            ClickRow(view, 2, u"ctrl"_qs);
+        QCOMPARE(view->currentIndex().row(), unselectLast ? 0 : 2);
+        Desktop::Keys(u"ctrl+c"_qs);
+        QCOMPARE(Desktop::ClipboardText(), clipboard);
+    }
+
+    // Text from another program is cut into entries at CR LF, CR and LF alike.
+    void pasteCutsAtEveryLineBreak_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LF") << u"res\\b\nres\\a\n"_qs;
+        QTest::newRow("CR LF") << u"res\\b\r\nres\\a\r\n"_qs;
+        QTest::newRow("CR") << u"res\\b\rres\\a"_qs;
+        QTest::newRow("mixed, empty lines") << u"res\\b\n\n\r\nres\\a\r"_qs;
+    }
+    void pasteCutsAtEveryLineBreak()
+    {
+        QFETCH(QString, text);
+        TF_Main &main = StartInEnglish();
+        Desktop::SetClipboardText(text);
+        Desktop::Click(Desktop::CentreOf(main.ui->LB_Unpack));
+        Desktop::Keys(u"ctrl+v"_qs);
+        QVERIFY(QTest::qWaitFor([this] { return !Entries().isEmpty(); }, 2000));
+        QCOMPARE(Entries(), (QStringList{u"res\\a"_qs, u"res\\b"_qs}));
+        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+    }
+
+    // Ctrl+X cuts in the search box; elsewhere it ends the program.
+    void ctrlXCutsInTheSearchBox()
+    {
+        TF_Main &main = StartInEnglish();
+        LoadListing({u"gui/a.png"_qs, u"gui/b.png"_qs});
+        ClickRow(main.ui->VT, 0);
+        QVERIFY(main.ui->LEdit_Search->isEnabled());
+        Desktop::Click(Desktop::CentreOf(main.ui->LEdit_Search));
+        Desktop::Input({u"type"_qs, u"gui"_qs});
+        QCOMPARE(main.ui->LEdit_Search->text(), u"gui"_qs);
+        Desktop::Keys(u"ctrl+a"_qs);
+        Desktop::Keys(u"ctrl+x"_qs);
+        QVERIFY2(main.isVisible(), "Ctrl+X in the search box ended the program");
+        QCOMPARE(main.ui->LEdit_Search->text(), QString());
+        QCOMPARE(Desktop::ClipboardText(), u"gui"_qs);
+
+        ClickRow(main.ui->VT, 0);
+        Desktop::Keys(u"ctrl+x"_qs);
+        QVERIFY(QTest::qWaitFor([&main] { return !main.isVisible(); }, 2000));
+    }
+};
+
+QTEST_MAIN(TestDesktopWindows)
+#include "tst_desktop_windows.moc"
