@@ -1,9 +1,10 @@
 // Loads a listing into the content tree shown in a real tree view and prints the times and the
 // memory of each step, with ratios against the goals.
-// Usage: bench_content_tree LISTING LOCALE SORT_MS
+// Usage: bench_content_tree LISTING LOCALE SORT_MS [SHAPE]
 //   LISTING  a listing file (it is copied first: loading deletes the file it reads)
 //   LOCALE   the collation locale, "C" or a name such as "ru_RU"
 //   SORT_MS  the time of `LC_ALL=C sort -f LISTING` in this run, for the ratio
+//   SHAPE    "flat" (default) or "deep" (most lines add folders): the load's goal differs
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,10 @@ public:
     }
     void ProcessEvents() override
     {
-        longestStretchMs = std::max(longestStretchMs, sinceEvents.elapsed());
+        if (sinceEvents.elapsed() > longestStretchMs) {
+            longestStretchMs = sinceEvents.elapsed();
+            longestStretchEndMs = clock.elapsed();
+        }
         ProgressBarLoadObserver::ProcessEvents();
         sinceEvents.start();
     }
@@ -70,6 +74,7 @@ public:
     QElapsedTimer sinceEvents;
     qint64 buildStartMs = 0;
     qint64 longestStretchMs = 0;
+    qint64 longestStretchEndMs = 0;  // when it ended, from the start of the load
 };
 
 template <typename Work>
@@ -113,8 +118,8 @@ NodeId BiggestFolder(const ContentTree &tree)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s LISTING LOCALE SORT_MS\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s LISTING LOCALE SORT_MS [SHAPE]\n", argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -124,6 +129,8 @@ int main(int argc, char **argv)
     const QString listingPath = QString::fromLocal8Bit(argv[1]);
     const QByteArray locale = argv[2];
     const double sortMs = QByteArray(argv[3]).toDouble();
+    const QByteArray shape = argc > 4 ? QByteArray(argv[4]) : QByteArray("flat");
+    const double loadGoal = shape == "deep" ? 1.3 : 1.2;
     Collation::SetLocale(locale);
 
     QTemporaryDir dir;
@@ -145,7 +152,10 @@ int main(int argc, char **argv)
     observer.clock.start();
     const ContentLoadResult result = LoadContentTree(contentsFile, *view.Model(), observer);
     const double loadMs = double(observer.clock.nsecsElapsed()) / 1e6;
-    observer.longestStretchMs = std::max(observer.longestStretchMs, observer.sinceEvents.elapsed());
+    if (observer.sinceEvents.elapsed() > observer.longestStretchMs) {
+        observer.longestStretchMs = observer.sinceEvents.elapsed();
+        observer.longestStretchEndMs = observer.clock.elapsed();
+    }
     const qint64 peakKb = StatusKb("VmHWM");
     if (result.outcome != ContentLoadResult::Outcome::Loaded) {
         std::fprintf(stderr, "load failed: %s\n", qPrintable(result.message));
@@ -156,15 +166,17 @@ int main(int argc, char **argv)
     const ContentTree &tree = view.Tree();
     const qint64 lineCount = CountLines(listingPath);
 
-    std::printf("locale %s: %lld lines, %lld nodes\n", locale.constData(), lineCount, qint64(tree.NodeCount()));
+    std::printf("%s listing, locale %s: %lld lines, %lld nodes (%.2f per line)\n", shape.constData(),
+                locale.constData(), lineCount, qint64(tree.NodeCount()), double(tree.NodeCount()) / double(lineCount));
     std::printf("  %-44s %10.1f ms\n", "LC_ALL=C sort -f of the same file", sortMs);
     std::printf("  %-44s %10.1f ms  (read, decode, sort: %lld; build, model: %.1f)\n", "load", loadMs,
                 observer.buildStartMs, loadMs - double(observer.buildStartMs));
-    PrintGoal("load / sort -f", loadMs / sortMs, "x", 2.0);
-    std::printf("  %-44s %10lld ms\n", "longest stretch without window events", observer.longestStretchMs);
+    PrintGoal("load / sort -f", loadMs / sortMs, "x", loadGoal);
+    PrintGoal("longest stretch without window events", double(observer.longestStretchMs), "ms", 50);
+    std::printf("  %-44s %10lld ms\n", "  ending at (from the start of the load)", observer.longestStretchEndMs);
     std::printf("  %-44s %10.1f MB  (%.1f MB before the load)\n", "peak memory", double(peakKb) / 1024,
                 double(beforeKb) / 1024);
-    PrintGoal("peak memory per line", double(peakKb) * 1024 / double(lineCount), "bytes", 300);
+    PrintGoal("peak memory per line", double(peakKb) * 1024 / double(lineCount), "bytes", 250);
     std::printf("  %-44s %10.1f bytes\n", "  of which the load's own", double(peakKb - beforeKb) * 1024 / double(lineCount));
 
     // Expanding: the largest folder with its ancestors open, then everything.

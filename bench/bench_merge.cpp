@@ -1,9 +1,11 @@
 // CompareAndMerge of a fresh tree of 20,000 files (about 700 MB; 5% changed, 5% new) into an
 // output folder, everything in the page cache, against reading both trees once and against
-// rsync doing the same job. Prints the best wall-clock and processor times of a few rounds and
+// rsync doing the same job. What the user waits for is timed twice: until the merge returns
+// (the new files window opens) and until the temporary tree is gone as well, each beside
+// `rsync -a --checksum --dry-run` of the same trees. Prints the best wall-clock and processor times of a few rounds and
 // their ratios; the rounds take turns, so that other work on the machine weighs on all alike.
 // The data lives under /tmp. POSIX systems only (rsync, /bin/sh, processor times).
-//   bench_merge [number of files, default 20000]
+//   bench_merge [number of files, default 20000] [rounds, default 5]
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -24,6 +26,7 @@
 #include "brx_files.h"
 #include "file_transfer.h"
 #include "native_path.h"
+#include "worker_thread.h"
 
 using namespace zelq;
 namespace fs = std::filesystem;
@@ -31,7 +34,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kBenchDir = QStringLiteral("/tmp/zelq_bench/merge");
-constexpr int kRounds = 5;
+constexpr int kDefaultRounds = 5;
 
 enum class Kind { Same, Changed, New };
 
@@ -138,12 +141,20 @@ struct Figures {
     void Measure(const std::function<void()> &prepare, const std::function<void()> &run)
     {
         prepare();
-        const double processorBefore = ProcessorSeconds();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch stopwatch;
         run();
-        wall = qMin(wall, double(timer.nsecsElapsed()) / 1e9);
-        processor = qMin(processor, ProcessorSeconds() - processorBefore);
+        Record(stopwatch);
+    }
+
+    struct Stopwatch {
+        Stopwatch() { timer.start(); }
+        double processorBefore = ProcessorSeconds();
+        QElapsedTimer timer;
+    };
+    void Record(const Stopwatch &stopwatch)
+    {
+        wall = qMin(wall, double(stopwatch.timer.nsecsElapsed()) / 1e9);
+        processor = qMin(processor, ProcessorSeconds() - stopwatch.processorBefore);
     }
 };
 
@@ -183,6 +194,12 @@ struct Scene {
         return request;
     }
 
+    // What rsync needs to find the files to transfer, transferring nothing.
+    QString RsyncDryRunCommand() const
+    {
+        return QStringLiteral("rsync -a --checksum --dry-run '%1/' '%2/'").arg(Source(), Output());
+    }
+
     QString RsyncCommand(bool keepBackups) const
     {
         QString command = QStringLiteral("rsync -a --checksum ");
@@ -201,21 +218,32 @@ struct Contest {
     const char *title;
     Scene scene;
     bool keepBackups;
-    Figures merge;
+    Figures merge;  // until the temporary tree is gone too
+    Figures returned;  // until the merge returns
     Figures rsync;
+    Figures rsyncDryRun;
     qsizetype transferred = 0;
 
     void RunRound()
     {
         MergeObserver quiet;
-        merge.Measure([this] { scene.Prepare(); },
-                      [this, &quiet] { transferred = CompareAndMerge(scene.Request(keepBackups), quiet).size(); });
+        scene.Prepare();
+        const Figures::Stopwatch stopwatch;
+        transferred = CompareAndMerge(scene.Request(keepBackups), quiet).size();
+        returned.Record(stopwatch);
+        WaitForBackgroundRemovals();
+        merge.Record(stopwatch);
         rsync.Measure([this] { scene.Prepare(); }, [this] { RunShell(scene.RsyncCommand(keepBackups)); });
+        rsyncDryRun.Measure([this] { scene.Prepare(); }, [this] { RunShell(scene.RsyncDryRunCommand()); });
     }
 
     void Print(const Figures &reading) const
     {
         std::printf("%s (%lld entries transferred)\n", title, qlonglong(transferred));
+        std::printf("  until the merge returns:   %5.2f s; to rsync --checksum --dry-run (%5.2f s) %.2fx (goal <= 0.70x)\n",
+                    returned.wall, rsyncDryRun.wall, returned.wall / rsyncDryRun.wall);
+        std::printf("  until the tree is gone:    %5.2f s; to rsync --checksum --dry-run %.2fx (goal <= 1.50x)\n",
+                    merge.wall, merge.wall / rsyncDryRun.wall);
         std::printf("  CompareAndMerge: %5.2f s, processor %5.2f s; to reading %.2fx, processor %.2fx (goal <= 1.30x)\n",
                     merge.wall, merge.processor, merge.wall / reading.wall, merge.processor / reading.processor);
         std::printf("  rsync:           %5.2f s, processor %5.2f s; CompareAndMerge to rsync %.2fx, processor %.2fx "
@@ -230,21 +258,23 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int files = argc > 1 ? QByteArray(argv[1]).toInt() : 20000;
+    const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : kDefaultRounds;
     if (QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty())
         qFatal("rsync is missing (apt-get install rsync)");
     const QString pristine = kBenchDir + QStringLiteral("/pristine-%1").arg(files);
     EnsurePristineTrees(pristine, files);
-    const QString work = kBenchDir + QStringLiteral("/work");
+    // A work folder of its own, so that runs side by side keep out of each other's way.
+    const QString work = kBenchDir + QStringLiteral("/work-%1").arg(QCoreApplication::applicationPid());
 
     Figures reading;
     qint64 bytes = 0;
     Contest contests[] = {
         {"normal mode (moves, temporary tree removed) against rsync --remove-source-files and rm -rf",
-         {pristine, work, false}, false, {}, {}},
-        {"normal mode with backups against rsync --backup", {pristine, work, false}, true, {}, {}},
-        {"alternative-folder mode (copies) against rsync", {pristine, work, true}, false, {}, {}},
+         {pristine, work, false}, false, {}, {}, {}, {}},
+        {"normal mode with backups against rsync --backup", {pristine, work, false}, true, {}, {}, {}, {}},
+        {"alternative-folder mode (copies) against rsync", {pristine, work, true}, false, {}, {}, {}, {}},
     };
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         reading.Measure([&] { ReadTree(pristine); }, [&] {
             bytes = ReadTree(pristine + QStringLiteral("/out")) + ReadTree(pristine + QStringLiteral("/new"));
         });
@@ -255,7 +285,7 @@ int main(int argc, char **argv)
 
     std::printf("%d files in the fresh tree (5%% changed, 5%% new), both trees %.0f MB, in the page cache; "
                 "best of %d rounds\n",
-                files, double(bytes) / 1e6, kRounds);
+                files, double(bytes) / 1e6, rounds);
     std::printf("reading both trees once: %.2f s, processor %.2f s\n", reading.wall, reading.processor);
     for (const Contest &contest : contests)
         contest.Print(reading);

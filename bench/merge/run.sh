@@ -2,7 +2,7 @@
 # Builds and runs the checksum and merge benchmarks and prints their figures. The data goes
 # to /tmp/zelq_bench (about 4.5 GB; made once, kept for later runs). Needs rsync, which is
 # installed here when missing and this runs as root.
-#   bench/merge/run.sh [number of files for the merge, default 20000]
+#   bench/merge/run.sh [number of files for the merge, default 20000] [rounds, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -20,4 +20,4 @@ fi
 cmake --build build --target bench_crc32 bench_merge bench_merge_stall
 build/bin/bench_crc32
 build/bin/bench_merge_stall
-build/bin/bench_merge "${1:-20000}"
+build/bin/bench_merge "${1:-20000}" "${2:-5}"

@@ -3,9 +3,12 @@
 
 The paths are 2 to 7 parts deep, folder names repeat across branches as they do in game
 resources, letter case varies, and one folder holds a very large number of files.
-Usage: make_listing.py OUTPUT [LINES] [BIG_FOLDER_FILES] [ORDER]
+Usage: make_listing.py OUTPUT [LINES] [BIG_FOLDER_FILES] [ORDER] [SHAPE]
 ORDER is "shuffled" (the default: no order for any sort to profit from) or "sorted" (byte
 order, as a tool that sorts its own listing would write it).
+SHAPE is "flat" (the default: the files share a pool of folders, about 1.04 nodes per line)
+or "deep" (every file gets a folder path of its own drawing, so most lines add folders too:
+about 2.45 nodes per line).
 """
 import random
 import sys
@@ -32,11 +35,11 @@ def file_name(rng):
     return stem + rng.choice(EXTS)
 
 
-def folder_path(rng, depth):
+def folder_path(rng, depth, suffixed=0.2):
     parts = [rng.choice(TOP)]
     while len(parts) < depth:
         word = rng.choice(WORDS)
-        if rng.random() < 0.2:
+        if rng.random() < suffixed:
             word += "_" + str(rng.randint(1, 40))
         parts.append(word)
     return "/".join(parts)
@@ -47,14 +50,22 @@ def main():
     total = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     big = int(sys.argv[3]) if len(sys.argv) > 3 else 100_000
     order = sys.argv[4] if len(sys.argv) > 4 else "shuffled"
+    shape = sys.argv[5] if len(sys.argv) > 5 else "flat"
     rng = random.Random(20240611)
     lines = set()
     big_folder = "textures/terrain/atlas/tiles"
     while len(lines) < min(big, total):
         lines.add(big_folder + "/" + file_name(rng))
-    folders = [folder_path(rng, rng.randint(1, 6)) for _ in range(max(1, total // 40))]
+    if shape == "deep":
+        def next_folder():
+            return folder_path(rng, rng.randint(1, 6), 0.6)
+    else:
+        folders = [folder_path(rng, rng.randint(1, 6)) for _ in range(max(1, total // 40))]
+
+        def next_folder():
+            return rng.choice(folders)
     while len(lines) < total:
-        lines.add(rng.choice(folders) + "/" + file_name(rng))
+        lines.add(next_folder() + "/" + file_name(rng))
     ordered = sorted(lines)
     if order == "shuffled":
         rng.shuffle(ordered)

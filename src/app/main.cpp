@@ -3,6 +3,7 @@
 
 #include "brx_main.h"
 #include "window_look.h"
+#include "worker_thread.h"
 
 int main(int argc, char *argv[])
 {
@@ -16,5 +17,8 @@ int main(int argc, char *argv[])
         if (!mainWindow.FormCreate())
             QApplication::exit(1);
     });
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // A temporary tree may still be being removed; it is not left half done.
+    zelq::WaitForBackgroundRemovals();
+    return exitCode;
 }

@@ -1,11 +1,16 @@
 #include "brx_files.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
+#include <unordered_set>
 
 #include "brx_getcrc32.h"
 #include "file_transfer.h"
 #include "native_path.h"
 #include "temporary_names.h"
+#include "worker_thread.h"
 
 namespace zelq {
 
@@ -15,18 +20,7 @@ namespace {
 
 // Sizes tell most changed files apart without reading them. A file that can't be read in
 // full is taken as changed: taking it as unchanged could lose the new one.
-bool HaveSameContent(const fs::path &entry, const fs::path &target)
-{
-    std::error_code error;
-    const std::uintmax_t entrySize = fs::file_size(entry, error);
-    if (error || fs::file_size(target, error) != entrySize || error)
-        return false;
-    const std::optional<quint32> entrySum = CompleteFileCRC32(entry);
-    if (!entrySum)
-        return false;
-    const std::optional<quint32> targetSum = CompleteFileCRC32(target);
-    return targetSum && *entrySum == *targetSum;
-}
+bool HaveSameContent(const fs::path &entry, const fs::path &target) { return HaveSameSizeAndCRC32(entry, target); }
 
 bool IsLinkOrJunction(const fs::file_status &status)
 {
@@ -53,29 +47,44 @@ public:
     // Entries are listed below the source root, so the root is always their beginning.
     fs::path RelativePath(const fs::path &entry) const { return entry.native().substr(sourceRoot_.native().size()); }
 
+    fs::path TargetOf(const fs::path &entry) const { return destinationRoot_.native() + RelativePath(entry).native(); }
+
     // Applies the merge rule to one entry of the source tree: a directory at the target, or a
-    // file with the same content, keeps it from being transferred. Returns true when the entry
-    // was transferred; a failure is reported.
-    bool MergeFile(const fs::path &entry)
+    // file with the same content, keeps it from being transferred. `sameContent` is what
+    // HaveSameContent told of the entry and its target before the first transfer. Returns true
+    // when the entry was transferred; a failure is reported.
+    bool MergeFile(const fs::path &entry, bool sameContent)
     {
-        const fs::path target = destinationRoot_.native() + RelativePath(entry).native();
+        const fs::path target = TargetOf(entry);
         if (const FileFailure failure = PrepareFolder(target.parent_path())) {
             observer_.ReportFailure(*failure);
             return false;
         }
         std::error_code error;
         const fs::file_status targetStatus = fs::status(target, error);
-        if (fs::is_directory(targetStatus))
+        if (fs::is_directory(targetStatus)) {
+            // Its files may all have been transferred by a merge that was stopped afterwards:
+            // what that one left in the folder is cleared here, as no file of it leads here.
+            PrepareFolder(target);
             return false;
+        }
         const bool replacesFile = fs::exists(targetStatus);
-        if (replacesFile && HaveSameContent(entry, target))
+        // The answer given beforehand holds unless this merge has written to either file since.
+        if (written_.contains(entry.native()) || written_.contains(target.native()))
+            sameContent = HaveSameContent(entry, target);
+        if (replacesFile && sameContent)
             return false;
         observer_.PumpEvents();
         // Looked at again right before the writes: summing may have taken a while.
         FileFailure failure = LinkOnTheWay(target.parent_path());
         const TransferKind kind = request_.copyInsteadOfMove ? TransferKind::Copy : TransferKind::Move;
-        if (!failure)
-            failure = TransferEntry(entry, target, kind, request_.keepBackups && replacesFile);
+        const bool keepBackup = request_.keepBackups && replacesFile;
+        if (!failure) {
+            written_.insert(target.native());
+            if (keepBackup)
+                written_.insert(BackupName(target).native());
+            failure = TransferEntry(entry, target, kind, keepBackup);
+        }
         if (failure) {
             observer_.ReportFailure(*failure);
             return false;
@@ -128,7 +137,52 @@ private:
     const fs::path destinationRoot_;
     fs::path preparedFolder_;
     FileFailure preparedFailure_;
+    std::unordered_set<fs::path::string_type> written_;  // targets and backups of this merge
 };
+
+// For every entry, whether it is a file with the same content as its target (HaveSameContent),
+// found on two threads at once: reading the files is most of a merge's time. The calling
+// thread takes its share and lets the observer pump events between entries.
+std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const Merger &merger,
+                                     MergeObserver &observer)
+{
+    std::vector<char> same(entries.size(), 0);
+    // Entries are handed out a few at a time, so that both threads stay busy to the end.
+    constexpr std::size_t kBatch = 8;
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&](const std::function<void()> &afterEntry) {
+        for (std::size_t begin; (begin = next.fetch_add(kBatch)) < entries.size();) {
+            const std::size_t end = std::min(entries.size(), begin + kBatch);
+            for (std::size_t i = begin; i < end; ++i) {
+                same[i] = HaveSameContent(entries[i], merger.TargetOf(entries[i]));
+                if (afterEntry)
+                    afterEntry();
+            }
+        }
+    };
+    // A second thread pays off only when there is more than a little to read.
+    constexpr std::size_t kParallelFrom = 4 * kBatch;
+    std::thread helper;
+    if (entries.size() >= kParallelFrom)
+        helper = std::thread([&] { work({}); });
+    work([&observer] { observer.PumpEvents(); });
+    if (helper.joinable())
+        helper.join();
+    return same;
+}
+
+// Takes the finished temporary tree off the user's wait: renamed aside at once, removed in
+// the background. A tree that can't be renamed is removed here and now, as before.
+void RemoveSourceTree(const fs::path &root, const std::function<void()> &pump)
+{
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(root, error)))
+        return;
+    if (const std::optional<fs::path> aside = SetAsideForRemoval(root))
+        RemoveTreeInBackground(*aside);
+    else
+        RemoveTree(root, pump);
+}
 
 fs::path ChildPath(const fs::path &directory, const fs::path &name)
 {
@@ -199,18 +253,19 @@ QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer
     const int count = int(entries.size());
     observer.SetMaximum(count);
 
+    const std::vector<char> unchanged = FindUnchangedFiles(entries, merger, observer);
     QStringList transferred;
     for (int i = 0; i < count; ++i) {
         observer.SetPosition(i);
         observer.PumpEvents();
-        if (merger.MergeFile(entries[i]))
+        if (merger.MergeFile(entries[i], unchanged[std::size_t(i)]))
             transferred.append(DisplayPath(merger.RelativePath(entries[i])));
     }
     observer.SetPosition(count);
     entries.clear();
 
     if (request.removeSourceTree)
-        RemoveTree(merger.SourceRoot(), pump);
+        RemoveSourceTree(merger.SourceRoot(), pump);
     return transferred;
 }
 

@@ -16,7 +16,9 @@ struct MergeRequest {
     QString destinationRoot;  // the output directory
     bool copyInsteadOfMove = false;  // alternative-folder mode: the source tree stays as it was
     bool keepBackups = false;        // a replaced file is kept as <name>.bak
-    bool removeSourceTree = false;   // the source is a temporary tree, removed afterwards
+    // The source is a temporary tree, removed afterwards: set aside under a temporary name
+    // before the merge returns and removed in the background (WaitForBackgroundRemovals).
+    bool removeSourceTree = false;
 };
 
 // What a comparison tells whoever runs it. Every call has a default that does nothing. The
@@ -35,7 +37,8 @@ public:
 // Transfers every entry of the source tree that is new or differs from its counterpart under
 // the destination root, and returns the relative paths (beginning with a separator, names
 // shown as DisplayPath shows them) of the entries really transferred, in the order of
-// transfer. The program's temporary files in the source tree are never transferred. Nothing is
+// transfer. Which files are unchanged is found out for all entries, on two threads, before the
+// first transfer; transfers then run one by one in list order. The program's temporary files in the source tree are never transferred. Nothing is
 // written through a link below the destination root: an entry whose way there passes one is a
 // failure. Leftovers of earlier, stopped merges in the folders it writes to are removed.
 QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer);

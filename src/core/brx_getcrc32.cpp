@@ -2,6 +2,8 @@
 
 #include <libdeflate.h>
 
+#include <memory>
+
 #include "native_path.h"
 
 #ifdef Q_OS_WIN
@@ -22,11 +24,12 @@ namespace {
 // it is summed.
 constexpr std::size_t kBlockSize = 256 * 1024;
 
-// One buffer for the program's whole run, so a checksum allocates nothing but the file handle.
+// One buffer per thread for as long as the thread runs, so a checksum allocates nothing but
+// the file handle, and files can be summed on several threads at once.
 char *ReadBuffer()
 {
-    alignas(64) static char buffer[kBlockSize];
-    return buffer;
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBlockSize]);
+    return buffer.get();
 }
 
 struct FileSum {
@@ -74,23 +77,54 @@ ssize_t ReadBlock(int fd, char *buffer)
     return count;
 }
 
-FileSum SumFile(const std::filesystem::path &path)
-{
-    const int fd = OpenForReading(path.c_str());
-    if (fd < 0)
-        return {};
-    struct stat facts {};
-    FileSum sum;
-    if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) {
+// A regular file open for reading, and its size when it was opened.
+class OpenRegularFile {
+public:
+    explicit OpenRegularFile(const std::filesystem::path &path) : fd_(OpenForReading(path.c_str()))
+    {
+        struct stat facts {};
+        if (fd_ >= 0 && ::fstat(fd_, &facts) == 0 && S_ISREG(facts.st_mode))
+            size_ = facts.st_size;
+    }
+    ~OpenRegularFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenRegularFile(const OpenRegularFile &) = delete;
+    OpenRegularFile &operator=(const OpenRegularFile &) = delete;
+
+    bool IsOpen() const { return size_ >= 0; }
+    off_t Size() const { return size_; }
+
+    FileSum Sum() const
+    {
         quint32 value = 0xFFFFFFFF;
         char *buffer = ReadBuffer();
+        off_t total = 0;
         ssize_t count;
-        while ((count = ReadBlock(fd, buffer)) > 0)
+        while ((count = ReadBlock(fd_, buffer)) > 0) {
             value = UpdateCRC32(value, buffer, std::size_t(count));
-        sum = {~value, count == 0};
+            total += count;
+            // A short read that reaches the size the file had when opened is its end: the
+            // read that would return 0 is spared (most files fit in one block).
+            if (std::size_t(count) < kBlockSize && total == size_) {
+                count = 0;
+                break;
+            }
+        }
+        return {~value, count == 0};
     }
-    ::close(fd);
-    return sum;
+
+private:
+    int fd_;
+    off_t size_ = -1;
+};
+
+FileSum SumFile(const std::filesystem::path &path)
+{
+    const OpenRegularFile file(path);
+    return file.IsOpen() ? file.Sum() : FileSum{};
 }
 
 #endif
@@ -104,6 +138,29 @@ quint32 UpdateCRC32(quint32 value, const void *buffer, std::size_t count)
 }
 
 quint32 GetFileCRC32(const QString &path) { return SumFile(NativePath(path)).crc; }
+
+bool HaveSameSizeAndCRC32(const std::filesystem::path &first, const std::filesystem::path &second)
+{
+#ifdef Q_OS_WIN
+    std::error_code error;
+    const std::uintmax_t firstSize = std::filesystem::file_size(first, error);
+    if (error || std::filesystem::file_size(second, error) != firstSize || error)
+        return false;
+    const FileSum firstSum = SumFile(first);
+    const FileSum secondSum = firstSum.complete ? SumFile(second) : FileSum{};
+#else
+    // Each file is opened once; its size comes with it.
+    const OpenRegularFile firstFile(first);
+    if (!firstFile.IsOpen())
+        return false;
+    const OpenRegularFile secondFile(second);
+    if (!secondFile.IsOpen() || secondFile.Size() != firstFile.Size())
+        return false;
+    const FileSum firstSum = firstFile.Sum();
+    const FileSum secondSum = firstSum.complete ? secondFile.Sum() : FileSum{};
+#endif
+    return firstSum.complete && secondSum.complete && firstSum.crc == secondSum.crc;
+}
 
 std::optional<quint32> CompleteFileCRC32(const std::filesystem::path &path)
 {

@@ -24,8 +24,13 @@ quint32 GetFileCRC32(const QString &path);
 // missing, not a regular file, or can't be opened or read to its end: a comparison must not
 // take an unreadable file for an unchanged one.
 //
-// Both read through one buffer that lives as long as the program: only one thread at a time
-// may sum files.
+// Whether two regular files (links followed) have the same size and the same CRC-32, each
+// read to its end; false when either is missing, not a regular file, or can't be read in full.
+// A file whose size differs is not read at all.
+bool HaveSameSizeAndCRC32(const std::filesystem::path &first, const std::filesystem::path &second);
+
+// All of these read through a buffer per thread that lives as long as the thread: several threads may
+// sum files at once.
 std::optional<quint32> CompleteFileCRC32(const std::filesystem::path &path);
 
 } // namespace zelq

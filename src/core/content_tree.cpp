@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "huge_pages.h"
+
 namespace zelq {
 
 ContentTree::ContentTree() : nodes_{Node{NoNode, 1, 0, 0, 0}} {}
@@ -76,15 +78,27 @@ bool ContentTree::PreOrderLess(NodeId a, NodeId b) const
     return x < y;  // siblings are numbered in their order
 }
 
-ContentTreeBuilder::ContentTreeBuilder(qsizetype expectedNodes, qsizetype expectedNameUnits)
+namespace {
+
+// Reserves room and asks for huge pages for it while it is still untouched.
+template <typename T>
+void ReserveLarge(std::vector<T> &vector, std::size_t count)
 {
-    nodes_.reserve(std::size_t(expectedNodes) + 1);
-    childCounts_.reserve(std::size_t(expectedNodes) + 1);
-    names_.reserve(std::size_t(expectedNameUnits));
+    vector.reserve(count);
+    AskForHugePages(vector.data(), vector.capacity() * sizeof(T));
+}
+
+} // namespace
+
+ContentTreeBuilder::ContentTreeBuilder(qsizetype maxNodes, qsizetype expectedNameUnits)
+{
+    ReserveLarge(nodes_, std::size_t(maxNodes) + 1);
+    ReserveLarge(childCounts_, std::size_t(maxNodes) + 1);
+    ReserveLarge(names_, std::size_t(expectedNameUnits));
     nodes_.push_back({NoNode, 0, 0});
     childCounts_.push_back(0);
     int bits = 4;
-    while ((std::size_t(1) << bits) * 3 < std::size_t(expectedNodes) * 4)
+    while ((std::size_t(1) << bits) * 3 < (std::size_t(maxNodes) + 1) * 4)
         ++bits;
     SetIndexSize(bits);
 }
@@ -98,6 +112,15 @@ QStringView ContentTreeBuilder::Name(NodeId node) const
 quint64 ContentTreeBuilder::Hash(NodeId parent, QStringView name)
 {
     return (quint64(qHash(name)) ^ (quint64(parent) * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+}
+
+std::size_t ContentTreeBuilder::FreeSlot(quint64 hash) const
+{
+    const std::size_t mask = IndexSize() - 1;
+    std::size_t slot = FirstSlot(hash);
+    while (index_[slot].node != RootNode)
+        slot = (slot + 1) & mask;
+    return slot;
 }
 
 std::size_t ContentTreeBuilder::FindSlot(NodeId parent, QStringView name, quint64 hash) const
@@ -125,29 +148,31 @@ NodeId ContentTreeBuilder::AddPath(NodeId parent, QStringView path)
     const qsizetype size = path.size();
     NodeId node = parent;
     qsizetype depth = 0;
+    bool created = false;
     for (qsizetype start = 0;; ++depth) {
         qsizetype end = start;
         while (end < size && units[end] != u'/')
             ++end;
-        node = FindOrAddChild(node, QStringView(units + start, end - start), depth);
+        node = FindOrAddChild(node, QStringView(units + start, end - start), depth, created);
         if (end == size)
             return node;
         start = end + 1;
     }
 }
 
-NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsizetype depth)
+NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsizetype depth, bool &created)
 {
     const bool remembered = depth < qsizetype(previousPath_.size());
-    if (remembered) {
+    if (remembered && !created) {
         const NodeId previous = previousPath_[depth];
         if (nodes_[previous].parent == parent && Name(previous) == name)
             return previous;
     }
     const quint64 hash = Hash(parent, name);
-    std::size_t slot = FindSlot(parent, name, hash);
+    std::size_t slot = created ? FreeSlot(hash) : FindSlot(parent, name, hash);
     NodeId node = index_[slot].node;
     if (node == RootNode) {
+        created = true;
         if (nodes_.size() * 4 > IndexSize() * 3) {  // a fuller index makes probes long
             SetIndexSize(indexBits_ + 1);
             slot = FindSlot(parent, name, hash);
@@ -172,14 +197,11 @@ void ContentTreeBuilder::SetIndexSize(int bits)
     index_.reset(static_cast<IndexSlot *>(std::calloc(IndexSize(), sizeof(IndexSlot))));
     if (!index_)
         throw std::bad_alloc();
-    const std::size_t mask = IndexSize() - 1;
+    AskForHugePages(index_.get(), IndexSize() * sizeof(IndexSlot));
     const NodeId count = NodeId(nodes_.size());
     for (NodeId node = 1; node < count; ++node) {
         const quint64 hash = Hash(nodes_[node].parent, Name(node));
-        std::size_t slot = FirstSlot(hash);
-        while (index_[slot].node != RootNode)
-            slot = (slot + 1) & mask;
-        index_[slot] = {node, quint32(hash)};
+        index_[FreeSlot(hash)] = {node, quint32(hash)};
     }
 }
 
@@ -196,7 +218,7 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     // builder's order of the parents. Memory is filled front to back, a page at a time between
     // steps, rather than cleared in one go.
     std::vector<NodeId> firstChild;  // by builder number: the finished number of the first child
-    firstChild.reserve(count);
+    ReserveLarge(firstChild, count);
     NodeId blockStart = 1;
     for (std::size_t node = 0; node < count; ++node) {
         firstChild.push_back(blockStart);
@@ -206,11 +228,15 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     // A parent is added before its children, so numbering the nodes in the builder's order
     // fills each block in the children's order.
     std::vector<NodeId> finished;  // by builder number: the finished number
-    finished.reserve(count);
+    ReserveLarge(finished, count);
     finished.push_back(RootNode);
-    std::vector<NodeId> builderNode(count);  // by finished number: the builder number
+    std::vector<NodeId> builderNode;  // by finished number: the builder number
+    ReserveLarge(builderNode, count);
+    builderNode.resize(count);
     {
-        std::vector<NodeId> nextInBlock(firstChild);
+        std::vector<NodeId> nextInBlock;
+        ReserveLarge(nextInBlock, count);
+        nextInBlock.assign(firstChild.begin(), firstChild.end());
         for (std::size_t node = 1; node < count; ++node) {
             const NodeId number = nextInBlock[nodes_[node].parent]++;
             finished.push_back(number);
@@ -219,7 +245,7 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
         }
     }
     ContentTree tree;
-    tree.nodes_.reserve(count);
+    ReserveLarge(tree.nodes_, count);
     tree.nodes_[RootNode] = {NoNode, firstChild[RootNode], childCounts_[RootNode], 0, 0};
     for (std::size_t number = 1; number < count; ++number) {
         const NodeId node = builderNode[number];

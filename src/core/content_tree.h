@@ -81,11 +81,14 @@ private:
 // A part is looked up among the children by exact name through a hash over (parent, name),
 // and first against the node the previous path had at the same depth: sorted paths mostly
 // repeat their predecessor's folders. Both give the same node as a walk over the siblings
-// would, since a parent never has two children of one name.
+// would, since a parent never has two children of one name. Below a node made for the same
+// path nothing is looked up: a new node has no children yet.
 class ContentTreeBuilder {
 public:
-    // The expectations only reserve room; memory is touched only as the tree grows.
-    explicit ContentTreeBuilder(qsizetype expectedNodes = 0, qsizetype expectedNameUnits = 0);
+    // `maxNodes` is the most nodes the tree will get: the index is made big enough for them at
+    // once, so that it never has to grow in one long step (a wrong figure costs only time).
+    // Both figures only reserve room; memory is touched only as the tree grows.
+    explicit ContentTreeBuilder(qsizetype maxNodes = 0, qsizetype expectedNameUnits = 0);
 
     // The child of `parent` whose name equals `name` code unit by code unit, or NoNode.
     NodeId FindChild(NodeId parent, QStringView name) const;
@@ -115,8 +118,11 @@ private:
         void operator()(IndexSlot *memory) const { std::free(memory); }
     };
     QStringView Name(NodeId node) const;
-    NodeId FindOrAddChild(NodeId parent, QStringView name, qsizetype depth);
+    // `created` tells that `parent` was made for the current path, and is set when a node is made.
+    NodeId FindOrAddChild(NodeId parent, QStringView name, qsizetype depth, bool &created);
     static quint64 Hash(NodeId parent, QStringView name);
+    // The first free slot for a node of this hash, for a node known to be new.
+    std::size_t FreeSlot(quint64 hash) const;
     // The slot holding the child, or the free slot where it would go.
     std::size_t FindSlot(NodeId parent, QStringView name, quint64 hash) const;
     std::size_t FirstSlot(quint64 hash) const { return std::size_t(hash >> (64 - indexBits_)); }

@@ -6,6 +6,7 @@
 
 #include "native_path.h"
 #include "program_paths.h"
+#include "worker_thread.h"
 
 #ifdef Q_OS_WIN
 #include <QTemporaryDir>
@@ -23,7 +24,9 @@ namespace {
 
 constexpr std::string_view kTemporaryPrefix = ".~zelq";
 constexpr std::string_view kMergeStagingPrefix = ".~zelqmerge-";
+constexpr std::string_view kOutputFolderPrefix = ".~zelqtmp-";
 constexpr auto kOutputFolderTemplate = u".~zelqtmp-XXXXXX";
+constexpr std::string_view kSetAsidePrefix = ".~zelqgone-";
 
 bool StartsWith(const std::filesystem::path &name, std::string_view prefix)
 {
@@ -49,12 +52,55 @@ bool IsTemporaryName(const std::filesystem::path &name) { return StartsWith(name
 
 bool IsMergeStagingName(const std::filesystem::path &name) { return StartsWith(name, kMergeStagingPrefix); }
 
-std::filesystem::path MergeStagingName(const std::filesystem::path &folder)
+namespace {
+
+// `prefix` followed by 8 random hexadecimal digits, in `folder`.
+std::filesystem::path RandomName(const std::filesystem::path &folder, std::string_view prefix)
 {
     const quint32 tag = QRandomGenerator::global()->generate();
-    const QString name = QString::fromLatin1(kMergeStagingPrefix.data(), qsizetype(kMergeStagingPrefix.size()))
+    const QString name = QString::fromLatin1(prefix.data(), qsizetype(prefix.size()))
                          + QStringLiteral("%1").arg(tag, 8, 16, QChar(u'0'));
     return folder / NativePath(name);
+}
+
+} // namespace
+
+std::filesystem::path MergeStagingName(const std::filesystem::path &folder)
+{
+    return RandomName(folder, kMergeStagingPrefix);
+}
+
+std::optional<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &folder)
+{
+    // A name that is taken (by a leftover) makes the rename fail or, for an empty folder,
+    // replace it: either is harmless, the next tries take other names.
+    constexpr int kTries = 4;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const std::filesystem::path aside = RandomName(folder.parent_path(), kSetAsidePrefix);
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
+            continue;
+        std::filesystem::rename(folder, aside, error);
+        if (!error)
+            return aside;
+    }
+    return std::nullopt;
+}
+
+void RemoveLeftoverTemporaryFolders(const QString &unpackDir)
+{
+    if (unpackDir.isEmpty())
+        return;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(NativePath(unpackDir), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::filesystem::path name = it->path().filename();
+        std::error_code typeError;
+        // symlink_status: a link is never followed, whatever its name.
+        const bool ownFolder = it->symlink_status(typeError).type() == std::filesystem::file_type::directory;
+        if (ownFolder && (StartsWith(name, kOutputFolderPrefix) || StartsWith(name, kSetAsidePrefix)))
+            RemoveTreeInBackground(it->path());
+    }
 }
 
 TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir)

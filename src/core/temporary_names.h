@@ -10,7 +10,8 @@ namespace zelq {
 // Every temporary file or folder of the program and of its unpacker has a name that starts
 // with ".~zelq": the unpacker's half-written files (.~zelqunpack-PID-N), the merge's staged
 // copies and backups (.~zelqmerge-XXXXXXXX) and the output folder of an unpack with
-// comparison (.~zelqtmp-XXXXXX). A leftover of a stopped job is thereby never taken for content.
+// comparison (.~zelqtmp-XXXXXX), and such a folder set aside for removal once its merge is done
+// (.~zelqgone-XXXXXXXX). A leftover of a stopped job is thereby never taken for content.
 bool IsTemporaryName(const std::filesystem::path &name);
 
 // A fresh name for something the merge prepares in `folder` before putting it in place. It is
@@ -31,5 +32,15 @@ struct TemporaryOutputFolder {
 // missing), under a name that no entry there had: on the same volume as the output, so the
 // merge's moves stay renames, and nothing of the user's can be in it.
 TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir);
+
+// Renames the finished temporary tree `folder` to a fresh name of the removal kind beside it,
+// so that its removal can run while the user goes on. Returns the new path, or nothing when
+// it could not be renamed.
+std::optional<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &folder);
+
+// Removes, in the background (RemoveTreeInBackground), what stopped runs left in `unpackDir`:
+// output folders of unpacks with comparison and folders set aside for removal. Only real
+// folders directly in `unpackDir` whose names are of those two kinds are touched.
+void RemoveLeftoverTemporaryFolders(const QString &unpackDir);
 
 } // namespace zelq

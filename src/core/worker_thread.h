@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 namespace zelq {
@@ -12,5 +13,14 @@ namespace zelq {
 // still waits for the job.
 void RunOnWorkerThread(const std::function<void()> &job, const std::function<void()> &meanwhile,
                        std::chrono::milliseconds interval);
+
+// Removes `root` with everything below it (see RemoveTree) on a thread of its own, so that
+// nobody waits for it: deleting many files can take far longer than making them. Removals run
+// one after another, in the order asked for.
+void RemoveTreeInBackground(std::filesystem::path root);
+
+// Returns once every removal asked for so far has ended. The program calls it before it exits;
+// it is also called when the program's objects are torn down.
+void WaitForBackgroundRemovals();
 
 } // namespace zelq

@@ -93,6 +93,8 @@ bool TF_Main::FormCreate()
     }
 
     ChooseDirectories();
+    // What a run that was stopped left behind goes now, in the background.
+    RemoveLeftoverTemporaryFolders(UnpackDir);
     if (F_Settings->ui->Chb_AutoTree->isChecked())
         Btn_GetContentsClick(this);
     // The window was closed during the listing: the program ends, nothing further starts.

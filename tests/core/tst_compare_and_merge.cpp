@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 #include "brx_files.h"
@@ -12,6 +13,7 @@
 #include "program_paths.h"
 #include "temporary_names.h"
 #include "unprivileged_access.h"
+#include "worker_thread.h"
 
 using namespace zelq;
 using namespace merge_fixtures;
@@ -49,6 +51,7 @@ struct MergeScene {
     QStringList Merge()
     {
         QStringList transferred = CompareAndMerge(request, observer);
+        WaitForBackgroundRemovals();
         transferred.sort();
         return transferred;
     }
@@ -268,22 +271,152 @@ private Q_SLOTS:
         MergeScene scene(root.path(), Mode::Normal, false);
         QVERIFY(WriteFile(scene.outside + QStringLiteral("/data.txt"), "outside data"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/ro/same.txt")), "same"));
-        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/ro/same.txt")), "same"));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro/same.txt")), QFile::ReadOwner));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro")), QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(QFile::link(scene.outside, scene.Source(QStringLiteral("/res/outside"))));
         // A folder of another user, which "nobody" can't empty.
         access.reset();
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/locked/kept.txt")), "kept"));
-        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/locked/kept.txt")), "kept"));
         access.emplace();
 
-        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/res/outside"))});
-        QCOMPARE(scene.observer.failures, QStringList());
+        // The limited access holds for this thread only: the removal runs here.
+        RemoveTree(NativePath(scene.request.sourceRoot));
         QCOMPARE(Snapshot(scene.request.sourceRoot),
                  (QStringList{QStringLiteral("/res folder"), QStringLiteral("/res/locked folder"),
                               QStringLiteral("/res/locked/kept.txt = kept")}));
         QCOMPARE(ReadFile(scene.outside + QStringLiteral("/data.txt")), QByteArray("outside data"));
+    }
+
+    // The merge returns once the files are in place: the temporary tree is renamed aside at
+    // once and removed in the background, without following its links.
+    void temporaryTreeIsSetAsideAndRemovedInTheBackground()
+    {
+        QTemporaryDir root;
+        MergeScene scene(root.path(), Mode::Normal, false);
+        QVERIFY(WriteFile(scene.outside + QStringLiteral("/data.txt"), "outside data"));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/same.txt")), "same"));
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/same.txt")), "same"));
+        QVERIFY(QDir().mkpath(scene.Source(QStringLiteral("/res/deep"))));
+        QVERIFY(QFile::link(scene.outside, scene.Source(QStringLiteral("/res/deep/outside"))));
+        // A folder at the link's target keeps the link in the temporary tree.
+        QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/deep/outside/mine.txt")), "the user's file"));
+
+        const QStringList transferred = CompareAndMerge(scene.request, scene.observer);
+        QCOMPARE(transferred, QStringList());
+        QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
+        WaitForBackgroundRemovals();
+        QCOMPARE(QDir(scene.request.destinationRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("res")});
+        QCOMPARE(ReadFile(scene.outside + QStringLiteral("/data.txt")), QByteArray("outside data"));
+        QCOMPARE(ReadFile(scene.Target(QStringLiteral("/res/deep/outside/mine.txt"))), QByteArray("the user's file"));
+    }
+
+    // What a stopped run left in the output folder goes at the next start; nothing else there,
+    // whatever its name, and nothing a link points to.
+    void leftoverTemporaryFoldersGoAndNothingElse()
+    {
+        QTemporaryDir root;
+        const QString out = root.filePath(QStringLiteral("out"));
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        QVERIFY(WriteFile(outside + QStringLiteral("/data.txt"), "outside data"));
+        QVERIFY(WriteFile(out + QStringLiteral("/.~zelqtmp-Ab3dEf/res/a.txt"), "left by an unpack"));
+        QVERIFY(WriteFile(out + QStringLiteral("/.~zelqgone-0123abcd/res/b.txt"), "left by a removal"));
+        QVERIFY(WriteFile(out + QStringLiteral("/tmp/res/c.txt"), "the user's"));
+        QVERIFY(WriteFile(out + QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt"), "not directly in the folder"));
+        QVERIFY(WriteFile(out + QStringLiteral("/.~zelqtmp-a-file"), "a file, not a folder"));
+        QVERIFY(QFile::link(outside, out + QStringLiteral("/.~zelqgone-link")));
+        const QStringList outsideBefore = Snapshot(outside);
+
+        RemoveLeftoverTemporaryFolders(out);
+        WaitForBackgroundRemovals();
+        QCOMPARE(Snapshot(out),
+                 (QStringList{QStringLiteral("/.~zelqgone-link -> ") + outside, QStringLiteral("/.~zelqtmp-a-file = a%20file%2C%20not%20a%20folder"),
+                              QStringLiteral("/res folder"), QStringLiteral("/res/.~zelqtmp-Deeper1 folder"),
+                              QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt = not%20directly%20in%20the%20folder"),
+                              QStringLiteral("/tmp folder"), QStringLiteral("/tmp/res folder"),
+                              QStringLiteral("/tmp/res/c.txt = the%20user%27s")}));
+        QCOMPARE(Snapshot(outside), outsideBefore);
+    }
+
+    // Which files are unchanged is found before the first transfer, on two threads: the same
+    // answer for every file as one by one, in both modes.
+    void manyFilesAreSortedOutBeforeTheTransfers_data() { AddModes(); }
+
+    void manyFilesAreSortedOutBeforeTheTransfers()
+    {
+        QFETCH(Mode, mode);
+        QTemporaryDir root;
+        MergeScene scene(root.path(), mode, true);
+        QStringList expected;
+        constexpr int kFiles = 400;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString relative = QStringLiteral("/res/d%1/f%2.bin").arg(i % 7).arg(i);
+            const QByteArray old = QByteArray(100 + i, char('a' + i % 26));
+            QByteArray fresh = old;
+            switch (i % 4) {
+            case 0:  // unchanged
+                break;
+            case 1:  // changed, same size: only the checksum tells
+                fresh[i / 2] = '#';
+                break;
+            case 2:  // changed size
+                fresh.append('+');
+                break;
+            case 3:  // new
+                expected.append(Native(relative));
+                QVERIFY(WriteFile(scene.Source(relative), fresh));
+                continue;
+            }
+            if (i % 4 != 0)
+                expected.append(Native(relative));
+            QVERIFY(WriteFile(scene.Target(relative), old));
+            QVERIFY(WriteFile(scene.Source(relative), fresh));
+        }
+        expected.sort();
+        QCOMPARE(scene.Merge(), expected);
+        QCOMPARE(scene.observer.failures, QStringList());
+    }
+
+    // A backup made during the merge changes a target that a later entry is compared with:
+    // that entry is compared with what the target holds then, as it would be one by one. The
+    // pairs have names of their own and are made in both orders, so that the file system lists
+    // some file before its backup, whatever order it keeps.
+    void backupMadeDuringTheMergeIsComparedAfresh()
+    {
+        QTemporaryDir root;
+        MergeScene scene(root.path(), Mode::Normal, true);
+        constexpr int kPairs = 16;
+        const auto file = [](int pair) { return QStringLiteral("/res/d%1/f%1.txt").arg(pair); };
+        const auto backup = [&](int pair) { return file(pair) + QStringLiteral(".bak"); };
+        for (int pair = 0; pair < kPairs; ++pair) {
+            QVERIFY(WriteFile(scene.Target(file(pair)), "old"));
+            QVERIFY(WriteFile(scene.Target(backup(pair)), "older"));
+            const bool fileFirst = pair % 2 == 0;
+            QVERIFY(WriteFile(scene.Source(fileFirst ? file(pair) : backup(pair)), fileFirst ? "new" : "older"));
+            QVERIFY(WriteFile(scene.Source(fileFirst ? backup(pair) : file(pair)), fileFirst ? "older" : "new"));
+        }
+        std::vector<fs::path> order;
+        ListFilesRecursive(NativePath(scene.request.sourceRoot), order);
+        QStringList expected;
+        QList<bool> fileListedFirst;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const auto at = [&](const QString &relative) {
+                return std::find(order.begin(), order.end(), NativePath(scene.Source(relative))) - order.begin();
+            };
+            fileListedFirst.append(at(file(pair)) < at(backup(pair)));
+            expected.append(Native(file(pair)));
+            // After the file went over it, the backup holds "old" and differs from the entry "older".
+            if (fileListedFirst.constLast())
+                expected.append(Native(backup(pair)));
+        }
+        expected.sort();
+        QVERIFY(fileListedFirst.contains(true));
+
+        QCOMPARE(scene.Merge(), expected);
+        for (int pair = 0; pair < kPairs; ++pair) {
+            QCOMPARE(ReadFile(scene.Target(file(pair))), QByteArray("new"));
+            QCOMPARE(ReadFile(scene.Target(backup(pair))), QByteArray(fileListedFirst[pair] ? "older" : "old"));
+        }
     }
 
     void failedTransfersAreReportedAndNotListed_data()
@@ -466,6 +599,8 @@ private Q_SLOTS:
         RecordingObserver observer;
 
         QStringList merged = CompareAndMerge(request, observer);
+        QVERIFY(!QFileInfo::exists(made.path));
+        WaitForBackgroundRemovals();
         merged.sort();
         QCOMPARE(merged, (QStringList{Native(QStringLiteral("/res/a.txt")), Native(QStringLiteral("/res/b.txt"))}));
         QCOMPARE(observer.failures, QStringList());

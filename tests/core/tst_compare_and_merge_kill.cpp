@@ -18,6 +18,8 @@
 #include "brx_files.h"
 #include "file_transfer.h"
 #include "merge_fixtures.h"
+#include "temporary_names.h"
+#include "worker_thread.h"
 
 using namespace zelq;
 using namespace merge_fixtures;
@@ -241,6 +243,9 @@ private Q_SLOTS:
         MergeObserver quiet;
         CompareAndMerge(RequestFor(scene->source, scene->destination, copy), quiet);
         QVERIFY(scene->IsComplete(contents_));
+        // The next start finishes the removals of temporary trees that killed merges began.
+        RemoveLeftoverTemporaryFolders(scene->destination);
+        WaitForBackgroundRemovals();
         // What the killed merges had prepared and not yet put in place is gone with it.
         QDirIterator it(scene->destination, {QStringLiteral(".~zelq*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);

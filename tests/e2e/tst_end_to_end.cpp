@@ -15,6 +15,7 @@
 #include "program_state.h"
 #include "test_doubles.h"
 #include "version_resource.h"
+#include "worker_thread.h"
 
 using namespace zelq;
 using namespace zelq::test;
@@ -132,6 +133,8 @@ private Q_SLOTS:
         main.UpdateUnpackButton(main.ui->LB_Unpack);
 
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        // The temporary tree goes in the background; what is left of it is no output.
+        WaitForBackgroundRemovals();
         const QStringList firstFiles = FilesBelow(UnpackDir);
         QVERIFY(firstFiles.size() > 10);
         QCOMPARE(main.F_Details->ui->LB_Details->count(), firstFiles.size());
@@ -140,6 +143,7 @@ private Q_SLOTS:
         ProgramFolder::WriteFile(UnpackDir + u"/res/scripts/main.lua"_qs, "edited");
         QVERIFY(QFile::remove(UnpackDir + u"/"_qs + firstFiles.constLast()));
         QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        WaitForBackgroundRemovals();
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 2);
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua.bak"_qs), QByteArray("edited"));
         QCOMPARE(FilesBelow(UnpackDir).size(), firstFiles.size() + 1);
@@ -171,6 +175,7 @@ private Q_SLOTS:
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/tmp/notes.txt"_qs), QByteArray("the user's notes"));
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
         QVERIFY(!ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua"_qs).isEmpty());
+        WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{u"res"_qs, u"tmp"_qs}));
     }

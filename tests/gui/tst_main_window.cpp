@@ -23,6 +23,7 @@
 #include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
+#include "worker_thread.h"
 
 using namespace zelq;
 using namespace zelq::test;
@@ -89,6 +90,25 @@ private Q_SLOTS:
         QVERIFY(!main.ui->LEdit_Search->isEnabled());
         QVERIFY(!main.ui->Btn_Unpack->isEnabled());
         QVERIFY(!Starting);
+    }
+
+    // A run that was stopped left temporary folders in the output folder: the next start
+    // removes them, in the background, and nothing of the user's there.
+    void startRemovesLeftoverTemporaryFolders()
+    {
+        const QString out = folder->File(u"res_unpack"_qs);
+        QVERIFY(QDir().mkpath(out + u"/.~zelqtmp-Ab3dEf/res"_qs));
+        QVERIFY(QDir().mkpath(out + u"/.~zelqgone-0123abcd/res"_qs));
+        QVERIFY(QDir().mkpath(out + u"/res"_qs));
+        ProgramFolder::WriteFile(out + u"/.~zelqtmp-Ab3dEf/res/a.txt"_qs, "left by an unpack");
+        ProgramFolder::WriteFile(out + u"/.~zelqgone-0123abcd/res/a.txt"_qs, "left by a removal");
+        ProgramFolder::WriteFile(out + u"/res/a.txt"_qs, "the user's");
+
+        Start();
+        WaitForBackgroundRemovals();
+        QCOMPARE(UnpackDir, out);
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
+        QCOMPARE(ProgramFolder::ReadFile(out + u"/res/a.txt"_qs), QByteArray("the user's"));
     }
 
     void missingUnpackerEndsTheProgram()
@@ -541,6 +561,8 @@ private Q_SLOTS:
         QCOMPARE(services->runs.size(), 1);
         QVERIFY(services->runs[0].arguments[3].startsWith(UnpackDir + u"/.~zelqtmp-"_qs));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
+        // The temporary tree goes in the background; the program waits for it before it ends.
+        WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
         QVERIFY(main.F_Details->isVisible());
         QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
@@ -600,6 +622,8 @@ private Q_SLOTS:
         QVERIFY(!cancelEnabled);
         QVERIFY(!CancelRequested);
         QVERIFY(!Busy);
+        // The temporary tree goes in the background; the program waits for it before it ends.
+        WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
     }
 
