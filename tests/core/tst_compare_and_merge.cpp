@@ -80,11 +80,15 @@ int CountEntries(const QStringList &snapshot) { return int(snapshot.size()); }
 class TestCompareAndMerge : public QObject {
     Q_OBJECT
 
+    static constexpr Mode kModes[] = {Mode::Normal, Mode::AlternativeFolder};
+
+    static const char *ModeName(Mode mode) { return mode == Mode::Normal ? "normal" : "alternative folder"; }
+
     static void AddModes()
     {
         QTest::addColumn<Mode>("mode");
-        QTest::newRow("normal") << Mode::Normal;
-        QTest::newRow("alternative folder") << Mode::AlternativeFolder;
+        for (const Mode mode : kModes)
+            QTest::newRow(ModeName(mode)) << mode;
     }
 
 private Q_SLOTS:
@@ -424,8 +428,8 @@ private Q_SLOTS:
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<int>("failures");
-        for (const Mode mode : {Mode::Normal, Mode::AlternativeFolder}) {
-            const char *modeName = mode == Mode::Normal ? "normal" : "alternative folder";
+        for (const Mode mode : kModes) {
+            const char *modeName = ModeName(mode);
             // Both the file and its new folder fail.
             QTest::addRow("%s: a file where a folder must go", modeName) << mode << QStringLiteral("file in the way") << 2;
             QTest::addRow("%s: a folder where the backup must go", modeName) << mode << QStringLiteral("folder at backup") << 1;
@@ -757,8 +761,8 @@ private Q_SLOTS:
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QString>("linked");
         QTest::addColumn<int>("failures");
-        for (const Mode mode : {Mode::Normal, Mode::AlternativeFolder}) {
-            const char *modeName = mode == Mode::Normal ? "normal" : "alternative folder";
+        for (const Mode mode : kModes) {
+            const char *modeName = ModeName(mode);
             QTest::addRow("%s: the entries' folder", modeName) << mode << QStringLiteral("/res/gui") << 2;
             // The folder gui too would be made below the link.
             QTest::addRow("%s: a folder above", modeName) << mode << QStringLiteral("/res") << 3;
