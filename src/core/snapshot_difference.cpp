@@ -1,0 +1,10 @@
+#include "snapshot_difference.h"
+
+namespace zelq {
+
+SnapshotDifference CompareSnapshots(const PackageSnapshot &, const PackageSnapshot &)
+{
+    return {};
+}
+
+} // namespace zelq
