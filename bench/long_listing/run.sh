@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Times the long listing (zelqunpack -L) against the listing (-l) of the same packages in the
+# same run: by default the 200,000 small files of the timing packages in four packages, and a
+# small media.pkg (the listing reads only the central directories, so the media's size does not
+# count). Best of a few warm runs of each, taken in turns; prints both and the ratio against
+# its goal (-L at most 1.2 times -l), after checking that -L lists the same paths as -l.
+#
+# Settings (environment): ZELQ_BIN_DIR (default build/bin), ZELQ_BENCH_DIR (packages, default
+# /tmp/zelq-bench-long-listing), ZELQ_BENCH_SMALL_FILES, ZELQ_BENCH_MEGABYTES, ZELQ_BENCH_RUNS.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=${ZELQ_BIN_DIR:-$root/build/bin}
+work=${ZELQ_BENCH_DIR:-/tmp/zelq-bench-long-listing}
+small_files=${ZELQ_BENCH_SMALL_FILES:-200000}
+megabytes=${ZELQ_BENCH_MEGABYTES:-16}
+runs=${ZELQ_BENCH_RUNS:-7}
+packages=$work/packages
+
+if [[ ! -x $bin/zelqunpack || ! -x $bin/zelqpack ]]; then
+  cmake --build "$root/build" --target zelqunpack zelqpack
+fi
+
+stamp="$small_files files, $megabytes MB"
+if [[ ! -f $packages/.made || $(cat "$packages/.made") != "$stamp" ]]; then
+  echo "Writing packages ($stamp) into $packages ..."
+  rm -rf "$packages"
+  "$bin/zelqpack" timing "$packages" "$small_files" "$megabytes"
+  echo "$stamp" > "$packages/.made"
+fi
+cat "$packages"/*.pkg > /dev/null # warm the page cache
+
+now() { date +%s.%N; }
+seconds() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.4f", e - s }'; }
+smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
+
+best_short=""
+best_long=""
+for ((i = 0; i < runs; i++)); do
+  start=$(now); "$bin/zelqunpack" -l "$packages" > "$work/short.txt"; end=$(now)
+  best_short=$(smaller "$(seconds "$start" "$end")" "$best_short")
+  start=$(now); "$bin/zelqunpack" -L "$packages" > "$work/long.txt"; end=$(now)
+  best_long=$(smaller "$(seconds "$start" "$end")" "$best_long")
+done
+
+cut -f3- "$work/long.txt" | sed '1s/^\xEF\xBB\xBF//' > "$work/long_paths.txt"
+sed '1s/^\xEF\xBB\xBF//' "$work/short.txt" > "$work/short_paths.txt"
+cmp -s "$work/long_paths.txt" "$work/short_paths.txt" || { echo "-L and -l list different paths" >&2; exit 1; }
+lines=$(wc -l < "$work/short.txt")
+
+echo "Listing $lines files, best of $runs warm runs each:"
+awk -v s="$best_short" -v l="$best_long" \
+  'BEGIN { printf "  -l %7.3f s   -L %7.3f s   ratio %.2fx (goal <= 1.20x)\n", s, l, l / s }'
