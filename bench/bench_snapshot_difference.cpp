@@ -1,5 +1,6 @@
-// Times the difference of two snapshots of 1,000,000 files against loading the listing of the
-// same files into the content tree, in one run, and prints the ratio against its goal (the
+// Times the difference of two snapshots of 1,000,000 files (each read from its file, as the
+// program has them) against loading the listing of the same files into the content tree, in
+// one run, and prints the ratio against its goal (the
 // difference at most 0.3 of the load). For information it also times reading the long
 // listing, marking the tree and making the unpack list of the changed files.
 // Usage: bench_snapshot_difference [FILES] [LOCALE] [CHANGED_PER_MILLE]
@@ -94,13 +95,17 @@ int main(int argc, char **argv)
     const quint64 perMille = argc > 3 ? QByteArray(argv[3]).toULongLong() : 10;
     Collation::SetLocale(locale);
 
-    const SnapshotPair snapshots = MakeSnapshots(files, perMille);
     QTemporaryDir work;
     const QString longListing = work.filePath(QStringLiteral("long"));
+    const QString saved = work.filePath(QStringLiteral("saved"));
     const QString listing = work.filePath(QStringLiteral("listing"));
-    if (!snapshots.current.Save(longListing).Ok() || !WriteListing(listing, snapshots.current.ShortListing())) {
-        std::fprintf(stderr, "cannot write the listings into %s\n", qPrintable(work.path()));
-        return 1;
+    {
+        const SnapshotPair made = MakeSnapshots(files, perMille);
+        if (!made.current.Save(longListing).Ok() || !made.baseline.Save(saved).Ok()
+            || !WriteListing(listing, made.current.ShortListing())) {
+            std::fprintf(stderr, "cannot write the listings into %s\n", qPrintable(work.path()));
+            return 1;
+        }
     }
     QuietObserver observer;
     QElapsedTimer clock;
@@ -115,12 +120,20 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Both snapshots as the program has them: the baseline loaded, the current one read from
+    // the unpacker's long listing.
     clock.start();
     const Result<PackageSnapshot> read = PackageSnapshot::FromLongListing(longListing);
     const qint64 readMs = clock.elapsed();
+    const Result<PackageSnapshot> baseline = PackageSnapshot::Load(saved);
+    if (!read.Ok() || !baseline.Ok()) {
+        std::fprintf(stderr, "the snapshots did not read back\n");
+        return 1;
+    }
+    const PackageSnapshot &current = read.Value();
 
     clock.start();
-    const SnapshotDifference difference = CompareSnapshots(snapshots.baseline, snapshots.current);
+    const SnapshotDifference difference = CompareSnapshots(baseline.Value(), current);
     const qint64 differenceMs = clock.elapsed();
 
     clock.start();
@@ -131,12 +144,8 @@ int main(int argc, char **argv)
     const QStringList list = ChangedFilesUnpackList(model.Tree(), marks);
     const qint64 listMs = clock.elapsed();
 
-    if (!read.Ok() || read.Value().Count() != snapshots.current.Count()) {
-        std::fprintf(stderr, "the long listing did not read back\n");
-        return 1;
-    }
-    std::printf("Snapshots of %llu and %lld files (locale %s), %zu differences, %lld nodes in the tree\n",
-                static_cast<unsigned long long>(files), static_cast<long long>(snapshots.current.Count()),
+    std::printf("Snapshots of %lld and %lld files (locale %s), %zu differences, %lld nodes in the tree\n",
+                static_cast<long long>(baseline.Value().Count()), static_cast<long long>(current.Count()),
                 locale.constData(), difference.files.size(), static_cast<long long>(model.Tree().NodeCount()));
     std::printf("  load the listing into the tree  %6lld ms\n", static_cast<long long>(loadMs));
     std::printf("  difference of the snapshots     %6lld ms   ratio %.2fx (goal <= 0.30x)\n",

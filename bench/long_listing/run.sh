@@ -30,17 +30,20 @@ if [[ ! -f $packages/.made || $(cat "$packages/.made") != "$stamp" ]]; then
 fi
 cat "$packages"/*.pkg > /dev/null # warm the page cache
 
-now() { date +%s.%N; }
-seconds() { awk -v s="$1" -v e="$2" 'BEGIN { printf "%.4f", e - s }'; }
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
-best_short=""
-best_long=""
+# Wall and processor seconds of one listing, written to $work/<name>.txt.
+timed() {
+  /usr/bin/time -f "%e %U %S" -o "$work/time" "$bin/zelqunpack" "$1" "$packages" > "$work/$2.txt"
+  awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$work/time"
+}
+
+wall_short="" cpu_short="" wall_long="" cpu_long=""
 for ((i = 0; i < runs; i++)); do
-  start=$(now); "$bin/zelqunpack" -l "$packages" > "$work/short.txt"; end=$(now)
-  best_short=$(smaller "$(seconds "$start" "$end")" "$best_short")
-  start=$(now); "$bin/zelqunpack" -L "$packages" > "$work/long.txt"; end=$(now)
-  best_long=$(smaller "$(seconds "$start" "$end")" "$best_long")
+  read -r wall cpu < <(timed -l short)
+  wall_short=$(smaller "$wall" "$wall_short"); cpu_short=$(smaller "$cpu" "$cpu_short")
+  read -r wall cpu < <(timed -L long)
+  wall_long=$(smaller "$wall" "$wall_long"); cpu_long=$(smaller "$cpu" "$cpu_long")
 done
 
 cut -f3- "$work/long.txt" | sed '1s/^\xEF\xBB\xBF//' > "$work/long_paths.txt"
@@ -49,5 +52,7 @@ cmp -s "$work/long_paths.txt" "$work/short_paths.txt" || { echo "-L and -l list 
 lines=$(wc -l < "$work/short.txt")
 
 echo "Listing $lines files, best of $runs warm runs each:"
-awk -v s="$best_short" -v l="$best_long" \
-  'BEGIN { printf "  -l %7.3f s   -L %7.3f s   ratio %.2fx (goal <= 1.20x)\n", s, l, l / s }'
+awk -v s="$wall_short" -v l="$wall_long" \
+  'BEGIN { printf "  wall       -l %7.3f s   -L %7.3f s   ratio %.2fx (goal <= 1.20x)\n", s, l, l / s }'
+awk -v s="$cpu_short" -v l="$cpu_long" \
+  'BEGIN { printf "  processor  -l %7.3f s   -L %7.3f s   ratio %.2fx (goal <= 1.20x)\n", s, l, l / s }'

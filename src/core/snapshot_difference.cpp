@@ -1,9 +1,11 @@
 #include "snapshot_difference.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
-#include <optional>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "listing_loader.h"
 
@@ -26,6 +28,9 @@ char32_t NextFolded(QStringView text, qsizetype &at)
 
 bool EqualIgnoringCase(QStringView a, QStringView b)
 {
+    // Mostly the very same text.
+    if (a == b)
+        return true;
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
@@ -35,65 +40,137 @@ bool EqualIgnoringCase(QStringView a, QStringView b)
     return i == a.size() && j == b.size();
 }
 
-quint64 HashIgnoringCase(QStringView text)
-{
-    quint64 hash = 0xcbf29ce484222325ull;
-    for (qsizetype at = 0; at < text.size();)
-        hash = (hash ^ NextFolded(text, at)) * 0x100000001b3ull;
-    return hash ^ (hash >> 31);
-}
+// The hash of a text with its letter case folded: a function of the folded characters alone,
+// so texts equal but for letter case hash alike. The folded text is hashed four code units at
+// a time.
+class FoldedHasher {
+public:
+    quint64 operator()(QStringView text)
+    {
+        folded_.clear();
+        for (qsizetype at = 0; at < text.size();) {
+            const char32_t c = NextFolded(text, at);
+            if (QChar::requiresSurrogates(c)) {
+                folded_.push_back(QChar::highSurrogate(c));
+                folded_.push_back(QChar::lowSurrogate(c));
+            } else {
+                folded_.push_back(char16_t(c));
+            }
+        }
+        const std::size_t units = folded_.size();
+        folded_.resize((units + 3) / 4 * 4, u'\0');
+        quint64 hash = 0xcbf29ce484222325ull ^ quint64(units);
+        for (std::size_t at = 0; at < folded_.size(); at += 4) {
+            quint64 word;
+            std::memcpy(&word, folded_.data() + at, sizeof word);
+            hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+            hash ^= hash >> 29;
+        }
+        return hash ^ (hash >> 32);
+    }
 
-// The entries of one snapshot by path, letter case ignored: for each path the last entry that
-// has it. Open addressing over entry numbers, so a million paths cost two flat arrays.
+private:
+    std::vector<char16_t> folded_;
+};
+
+// The files of both snapshots by path, letter case ignored: for each path the last entry of
+// the baseline and the last entry of the current snapshot that have it. Open addressing over
+// entry numbers, in one flat array at most two thirds full; each place keeps bits of its
+// path's hash, so that a probe looks at a path only when it is most likely the one sought.
 class PathTable {
 public:
-    explicit PathTable(const std::vector<SnapshotEntry> &entries) : entries_(entries)
+    // Entry numbers are kept one higher, so that the zero of fresh memory means none: the
+    // array costs nothing before its places are taken.
+    struct Slot {
+        quint32 tag;
+        quint32 before;  // 1 + entry number in the baseline, or 0
+        quint32 after;   // 1 + entry number in the current snapshot, or 0
+    };
+
+    PathTable(const std::vector<SnapshotEntry> &before, const std::vector<SnapshotEntry> &after)
+        : before_(before), after_(after), size_(std::max<std::size_t>((before.size() + after.size()) * 3 / 2, 16)),
+          slots_(static_cast<Slot *>(std::calloc(size_, sizeof(Slot))))
     {
-        hashes_.reserve(entries.size());
-        for (const SnapshotEntry &entry : entries)
-            hashes_.push_back(HashIgnoringCase(entry.path));
-        const std::size_t size = std::bit_ceil(std::max<std::size_t>(entries.size() * 2, 16));
-        slots_.assign(size, kFree);
-        mask_ = size - 1;
-        for (std::size_t index = 0; index < entries.size(); ++index)
-            slots_[SlotOf(entries[index].path, hashes_[index])] = quint32(index);
+        if (!slots_)
+            throw std::bad_alloc();
+        Insert(before, &Slot::before);
+        Insert(after, &Slot::after);
     }
 
-    // The last entry whose path equals `path` with letter case ignored, or nothing.
-    std::optional<std::size_t> Find(QStringView path, quint64 hash) const
-    {
-        const quint32 index = slots_[SlotOf(path, hash)];
-        return index == kFree ? std::nullopt : std::optional<std::size_t>(index);
-    }
-    quint64 Hash(std::size_t index) const { return hashes_[index]; }
-
-    // Calls `visit` with the last entry of each path.
+    // Calls `visit` with every path's place.
     template <typename Visit>
     void ForEachPath(Visit &&visit) const
     {
-        for (const quint32 index : slots_) {
-            if (index != kFree)
-                visit(std::size_t(index));
+        for (std::size_t at = 0; at < size_; ++at) {
+            if (slots_[at].before != 0 || slots_[at].after != 0)
+                visit(slots_[at]);
         }
     }
 
 private:
-    static constexpr quint32 kFree = 0xFFFFFFFFu;
+    // Where a path's search starts, and the bits of its hash that its place keeps.
+    struct Place {
+        std::size_t first;
+        quint32 tag;
+    };
+    Place PlaceOf(quint64 hash) const { return {std::size_t(hash % size_), quint32(hash >> 32)}; }
 
-    // The slot that holds the path, or the free slot where it would go.
-    std::size_t SlotOf(QStringView path, quint64 hash) const
+    QStringView PathIn(const Slot &slot) const
     {
-        std::size_t slot = std::size_t(hash) & mask_;
-        while (slots_[slot] != kFree
-               && !(hashes_[slots_[slot]] == hash && EqualIgnoringCase(entries_[slots_[slot]].path, path)))
-            slot = (slot + 1) & mask_;
-        return slot;
+        return slot.before != 0 ? QStringView(before_[slot.before - 1].path) : QStringView(after_[slot.after - 1].path);
     }
 
-    const std::vector<SnapshotEntry> &entries_;
-    std::vector<quint64> hashes_;
-    std::vector<quint32> slots_;
-    std::size_t mask_ = 0;
+    // Records every entry as the last of its path on its side. The hashes are made first, in
+    // one pass over the paths; then what each entry will need is asked for from memory some
+    // entries ahead, in three steps: its place (the places lie all over a large array), the
+    // baseline entry that the place names, and that entry's path, which the entry is checked
+    // against.
+    void Insert(const std::vector<SnapshotEntry> &entries, quint32 Slot::*side)
+    {
+        std::vector<Place> places;
+        places.reserve(entries.size());
+        FoldedHasher hash;
+        for (const SnapshotEntry &entry : entries)
+            places.push_back(PlaceOf(hash(entry.path)));
+        const auto firstSlot = [&](std::size_t index) -> const Slot & { return slots_[places[index].first]; };
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+#if defined(__GNUC__)
+            constexpr std::size_t kPlaceAhead = 24;
+            constexpr std::size_t kEntryAhead = 16;
+            constexpr std::size_t kPathAhead = 8;
+            if (index + kPlaceAhead < entries.size())
+                __builtin_prefetch(&firstSlot(index + kPlaceAhead));
+            if (index + kEntryAhead < entries.size() && firstSlot(index + kEntryAhead).before != 0)
+                __builtin_prefetch(&before_[firstSlot(index + kEntryAhead).before - 1]);
+            if (index + kPathAhead < entries.size() && firstSlot(index + kPathAhead).before != 0)
+                __builtin_prefetch(before_[firstSlot(index + kPathAhead).before - 1].path.constData());
+#endif
+            SlotOf(entries[index].path, places[index]).*side = quint32(index + 1);
+        }
+    }
+
+    // The place of the path, taken for it when it is new.
+    Slot &SlotOf(QStringView path, Place place)
+    {
+        for (std::size_t at = place.first;; at = at + 1 == size_ ? 0 : at + 1) {
+            Slot &slot = slots_[at];
+            if (slot.before == 0 && slot.after == 0) {
+                slot.tag = place.tag;
+                return slot;
+            }
+            if (slot.tag == place.tag && EqualIgnoringCase(PathIn(slot), path))
+                return slot;
+        }
+    }
+
+    struct FreeMemory {
+        void operator()(Slot *memory) const { std::free(memory); }
+    };
+
+    const std::vector<SnapshotEntry> &before_;
+    const std::vector<SnapshotEntry> &after_;
+    std::size_t size_;
+    std::unique_ptr<Slot[], FreeMemory> slots_;
 };
 
 // Sorting needs no progress and no window events here.
@@ -135,24 +212,19 @@ SnapshotDifference CompareSnapshots(const PackageSnapshot &baseline, const Packa
 {
     const std::vector<SnapshotEntry> &before = baseline.Entries();
     const std::vector<SnapshotEntry> &after = current.Entries();
-    const PathTable beforeTable(before);
-    const PathTable afterTable(after);
-    std::vector<bool> kept(before.size(), false);
     SnapshotDifference difference;
-    afterTable.ForEachPath([&](std::size_t index) {
-        const SnapshotEntry &file = after[index];
-        const std::optional<std::size_t> old = beforeTable.Find(file.path, afterTable.Hash(index));
-        if (!old) {
-            difference.files.push_back({FileChange::New, file.size, file.path});
+    const PathTable table(before, after);
+    table.ForEachPath([&](const PathTable::Slot &slot) {
+        if (slot.after == 0) {
+            const SnapshotEntry &old = before[slot.before - 1];
+            difference.files.push_back({FileChange::Removed, old.size, old.path});
             return;
         }
-        kept[*old] = true;
-        if (before[*old].size != file.size || before[*old].crc != file.crc)
+        const SnapshotEntry &file = after[slot.after - 1];
+        if (slot.before == 0)
+            difference.files.push_back({FileChange::New, file.size, file.path});
+        else if (before[slot.before - 1].size != file.size || before[slot.before - 1].crc != file.crc)
             difference.files.push_back({FileChange::Changed, file.size, file.path});
-    });
-    beforeTable.ForEachPath([&](std::size_t index) {
-        if (!kept[index])
-            difference.files.push_back({FileChange::Removed, before[index].size, before[index].path});
     });
     SortAsTheTree(difference.files);
     return difference;

@@ -1,8 +1,10 @@
 #include "package_listing.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 namespace zelq {
@@ -47,26 +49,72 @@ ListedFile DescribeEntry(const Package &package, std::string_view path, std::uin
     return file;
 }
 
+// Where each path was listed last: open addressing over the numbers of the listed files, in
+// one flat array sized for every entry of the packages at once. Each place keeps bits of its
+// path's hash, so a probe rarely has to look at a path.
+class LastOfPath {
+public:
+    explicit LastOfPath(std::size_t entries)
+        : slots_(std::bit_ceil(std::max<std::size_t>(entries * 2, 16)), Slot{kFree, 0}), mask_(slots_.size() - 1)
+    {
+    }
+
+    // Records file `number` as the last one of its path; true when an earlier file had the path.
+    bool Record(const std::vector<ListedFile> &files, std::size_t number)
+    {
+        Slot &slot = SlotOf(files, files[number].path);
+        const bool seen = slot.file != kFree;
+        slot.file = static_cast<std::uint32_t>(number);
+        return seen;
+    }
+
+    std::size_t Last(const std::vector<ListedFile> &files, std::string_view path)
+    {
+        return SlotOf(files, path).file;
+    }
+
+private:
+    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    struct Slot {
+        std::uint32_t file;
+        std::uint32_t tag;
+    };
+
+    Slot &SlotOf(const std::vector<ListedFile> &files, std::string_view path)
+    {
+        const std::size_t hash = std::hash<std::string_view>{}(path);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t at = hash & mask_;
+        while (slots_[at].file != kFree && (slots_[at].tag != tag || files[slots_[at].file].path != path))
+            at = (at + 1) & mask_;
+        slots_[at].tag = tag;
+        return slots_[at];
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_;
+};
+
 void AppendLongListing(std::span<const Package> packages, std::string &text, const MessageSink &warn)
 {
+    std::size_t entries = 0;
+    for (const Package &package : packages)
+        entries += static_cast<std::size_t>(std::max<zip_int64_t>(zip_get_num_entries(package.Archive(), 0), 0));
     std::vector<ListedFile> files;
-    // Where each path was listed last: the entry that extraction takes.
-    std::unordered_map<std::string_view, std::size_t> lastOfPath;
+    files.reserve(entries);
+    LastOfPath lastOfPath(entries);
     bool replaced = false;
     for (const Package &package : packages) {
         package.VisitFiles(warn, [&](std::string_view path, std::uint64_t index) {
-            const auto [place, isNew] = lastOfPath.try_emplace(path, files.size());
-            if (!isNew) {
-                place->second = files.size();
-                replaced = true;
-            }
             files.push_back(DescribeEntry(package, path, index));
+            replaced |= lastOfPath.Record(files, files.size() - 1);
         });
     }
+    text.reserve(text.size() + entries * 64);
     for (const ListedFile &file : files) {
         ListedFile line = file;
         if (replaced) {
-            const ListedFile &winner = files[lastOfPath.find(file.path)->second];
+            const ListedFile &winner = files[lastOfPath.Last(files, file.path)];
             line.size = winner.size;
             line.crc = winner.crc;
         }
