@@ -34,7 +34,8 @@ smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'
 
 # Wall and processor seconds of one listing, written to $work/<name>.txt.
 timed() {
-  /usr/bin/time -f "%e %U %S" -o "$work/time" "$bin/zelqunpack" "$1" "$packages" > "$work/$2.txt"
+  local TIMEFORMAT='%R %U %S'
+  { time "$bin/zelqunpack" "$1" "$packages" > "$work/$2.txt" 2> /dev/null; } 2> "$work/time"
   awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$work/time"
 }
 
