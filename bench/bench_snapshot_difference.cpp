@@ -30,7 +30,7 @@ using namespace zelq;
 namespace {
 
 class QuietObserver : public LoadObserver {
-public:
+  public:
     void SetProgressMaximum(int) override {}
     void SetProgressPosition(int) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
@@ -43,8 +43,8 @@ QString PathOf(quint64 number)
     return QStringLiteral("world/zone_%1/cell_%2/obj_%3.")
                .arg(number / 1000, 4, 10, QLatin1Char('0'))
                .arg(number / 100 % 10, 2, 10, QLatin1Char('0'))
-               .arg(number, 7, 10, QLatin1Char('0'))
-           + QString::fromUtf16(kExtensions[number % 4]);
+               .arg(number, 7, 10, QLatin1Char('0')) +
+           QString::fromUtf16(kExtensions[number % 4]);
 }
 
 struct SnapshotPair {
@@ -66,10 +66,10 @@ SnapshotPair MakeSnapshots(quint64 files, quint64 perMille)
         before.push_back(entry);
         const quint64 slot = i % 1000;
         if (slot < perMille)
-            continue;  // removed
+            continue; // removed
         after.push_back(entry);
         if (slot < 2 * perMille)
-            after.back().crc ^= 1;  // changed
+            after.back().crc ^= 1; // changed
     }
     for (quint64 i = 0; i < files * perMille / 1000; ++i)
         after.push_back({100, quint32(random()), PathOf(files + i)});
@@ -101,8 +101,8 @@ int main(int argc, char **argv)
     const QString listing = work.filePath(QStringLiteral("listing"));
     {
         const SnapshotPair made = MakeSnapshots(files, perMille);
-        if (!made.current.Save(longListing).Ok() || !made.baseline.Save(saved).Ok()
-            || !WriteListing(listing, made.current.ShortListing())) {
+        if (!made.current.Save(longListing).Ok() || !made.baseline.Save(saved).Ok() ||
+            !WriteListing(listing, made.current.ShortListing())) {
             std::fprintf(stderr, "cannot write the listings into %s\n", qPrintable(work.path()));
             return 1;
         }

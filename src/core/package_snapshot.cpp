@@ -74,7 +74,8 @@ Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty)
         }
         std::optional<SnapshotEntry> entry = ParseLine(line);
         if (!entry) {
-            problem = QStringLiteral("Line %1 of %2 is not \"size, tab, CRC-32, tab, path\".").arg(lineNumber).arg(file);
+            problem =
+                QStringLiteral("Line %1 of %2 is not \"size, tab, CRC-32, tab, path\".").arg(lineNumber).arg(file);
             return;
         }
         entries.push_back(std::move(*entry));

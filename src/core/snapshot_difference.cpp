@@ -44,7 +44,7 @@ bool EqualIgnoringCase(QStringView a, QStringView b)
 // so texts equal but for letter case hash alike. The folded text is hashed four code units at
 // a time.
 class FoldedHasher {
-public:
+  public:
     quint64 operator()(QStringView text)
     {
         folded_.clear();
@@ -69,7 +69,7 @@ public:
         return hash ^ (hash >> 32);
     }
 
-private:
+  private:
     std::vector<char16_t> folded_;
 };
 
@@ -78,13 +78,13 @@ private:
 // entry numbers, in one flat array at most two thirds full; each place keeps bits of its
 // path's hash, so that a probe looks at a path only when it is most likely the one sought.
 class PathTable {
-public:
+  public:
     // Entry numbers are kept one higher, so that the zero of fresh memory means none: the
     // array costs nothing before its places are taken.
     struct Slot {
         quint32 tag;
-        quint32 before;  // 1 + entry number in the baseline, or 0
-        quint32 after;   // 1 + entry number in the current snapshot, or 0
+        quint32 before; // 1 + entry number in the baseline, or 0
+        quint32 after;  // 1 + entry number in the current snapshot, or 0
     };
 
     PathTable(const std::vector<SnapshotEntry> &before, const std::vector<SnapshotEntry> &after)
@@ -98,8 +98,7 @@ public:
     }
 
     // Calls `visit` with every path's place.
-    template <typename Visit>
-    void ForEachPath(Visit &&visit) const
+    template <typename Visit> void ForEachPath(Visit &&visit) const
     {
         for (std::size_t at = 0; at < size_; ++at) {
             if (slots_[at].before != 0 || slots_[at].after != 0)
@@ -107,7 +106,7 @@ public:
         }
     }
 
-private:
+  private:
     // Where a path's search starts, and the bits of its hash that its place keeps.
     struct Place {
         std::size_t first;
@@ -175,7 +174,7 @@ private:
 
 // Sorting needs no progress and no window events here.
 class QuietObserver : public LoadObserver {
-public:
+  public:
     void SetProgressMaximum(int) override {}
     void SetProgressPosition(int) override {}
     void ProcessEvents() override {}

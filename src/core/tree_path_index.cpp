@@ -33,8 +33,7 @@ quint64 Hash(NodeId parent, QStringView name)
 }
 
 // Calls `visit` with each part of `path`, split at '/' as the tree was built.
-template <typename Visit>
-void ForEachPart(QStringView path, Visit &&visit)
+template <typename Visit> void ForEachPart(QStringView path, Visit &&visit)
 {
     qsizetype start = 0;
     for (;;) {
@@ -70,8 +69,7 @@ TreePathIndex::TreePathIndex(const ContentTree &tree) : tree_(tree)
     }
 }
 
-template <typename Visit>
-void TreePathIndex::ForEachChild(NodeId parent, QStringView name, Visit &&visit) const
+template <typename Visit> void TreePathIndex::ForEachChild(NodeId parent, QStringView name, Visit &&visit) const
 {
     for (std::size_t slot = FirstSlot(Hash(parent, name)); slots_[slot] != RootNode; slot = (slot + 1) & mask_) {
         const NodeId node = slots_[slot];

@@ -31,7 +31,7 @@ inline zelq::PackageSnapshot SnapshotOf(const QStringList &paths)
 }
 
 class QuietObserver : public zelq::LoadObserver {
-public:
+  public:
     void SetProgressMaximum(int) override {}
     void SetProgressPosition(int) override {}
     void ProcessEvents() override {}

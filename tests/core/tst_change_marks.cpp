@@ -55,7 +55,7 @@ MarkedTree Marked(const QStringList &files, const QStringList &changed, const QS
 class TestChangeMarks : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     // New and changed files are marked as such, every folder above them holds changes, and
@@ -72,7 +72,7 @@ private Q_SLOTS:
         const ContentTree tree = TreeOf(now);
         const ChangeMarks marks = ChangeMarks::ForTree(tree, CompareSnapshots(Snapshot(baseline), now));
         const QList<std::pair<QString, quint8>> expected{
-            {QString(), HoldsChanges},  // res
+            {QString(), HoldsChanges}, // res
             {QStringLiteral("gui"), HoldsChanges},
             {QStringLiteral("gui/a.png"), NoChange},
             {QStringLiteral("gui/icons"), HoldsChanges},
@@ -112,21 +112,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("expected");
-        const QStringList game{QStringLiteral("gui/a.png"), QStringLiteral("gui/b.png"), QStringLiteral("gui/sub/c.png"),
-                               QStringLiteral("gui/sub/d.png"), QStringLiteral("gui2/e.png"), QStringLiteral("text/f.txt")};
+        const QStringList game{QStringLiteral("gui/a.png"),     QStringLiteral("gui/b.png"),
+                               QStringLiteral("gui/sub/c.png"), QStringLiteral("gui/sub/d.png"),
+                               QStringLiteral("gui2/e.png"),    QStringLiteral("text/f.txt")};
         QTest::newRow("one changed file") << game << QStringList{QStringLiteral("gui/b.png")} << QStringList()
                                           << QStringList{QStringLiteral("res\\gui\\b.png")};
-        QTest::newRow("a new folder") << game + QStringList{QStringLiteral("gui/new/x.png"), QStringLiteral("gui/new/deep/y.png")}
+        QTest::newRow("a new folder") << game + QStringList{QStringLiteral("gui/new/x.png"),
+                                                            QStringLiteral("gui/new/deep/y.png")}
                                       << QStringList()
-                                      << QStringList{QStringLiteral("gui/new/x.png"), QStringLiteral("gui/new/deep/y.png")}
+                                      << QStringList{QStringLiteral("gui/new/x.png"),
+                                                     QStringLiteral("gui/new/deep/y.png")}
                                       << QStringList{QStringLiteral("res\\gui\\new\\*.*")};
         QTest::newRow("folder of changed and new files")
             << game << QStringList{QStringLiteral("gui/sub/c.png")} << QStringList{QStringLiteral("gui/sub/d.png")}
             << QStringList{QStringLiteral("res\\gui\\sub\\*.*")};
         QTest::newRow("all but one below a folder")
-            << game << QStringList{QStringLiteral("gui/b.png"), QStringLiteral("gui/sub/c.png"), QStringLiteral("gui/sub/d.png")}
-            << QStringList()
-            << QStringList{QStringLiteral("res\\gui\\b.png"), QStringLiteral("res\\gui\\sub\\*.*")};
+            << game
+            << QStringList{QStringLiteral("gui/b.png"), QStringLiteral("gui/sub/c.png"),
+                           QStringLiteral("gui/sub/d.png")}
+            << QStringList() << QStringList{QStringLiteral("res\\gui\\b.png"), QStringLiteral("res\\gui\\sub\\*.*")};
         // "gui" must not take the files of "gui2", whose name begins the same.
         QTest::newRow("folder and a folder named like it")
             << game
@@ -144,20 +148,22 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("gui/a.png"), QStringLiteral("GUI/c.png"), QStringLiteral("x.txt")}
             << QStringList{QStringLiteral("gui/a.png"), QStringLiteral("GUI/c.png")} << QStringList()
             << QStringList{QStringLiteral("res\\gui\\*.*")};
-        QTest::newRow("non-ASCII names")
-            << QStringList{QStringLiteral("text/ru/Справка.txt"), QStringLiteral("text/ru/Меню.txt"),
-                           QStringLiteral("text/de/Übersicht.txt")}
-            << QStringList{QStringLiteral("text/de/Übersicht.txt")} << QStringList{QStringLiteral("text/ru/Меню.txt")}
-            << QStringList{QStringLiteral("res\\text\\de\\*.*"), QStringLiteral("res\\text\\ru\\Меню.txt")};
+        QTest::newRow("non-ASCII names") << QStringList{QStringLiteral("text/ru/Справка.txt"),
+                                                        QStringLiteral("text/ru/Меню.txt"),
+                                                        QStringLiteral("text/de/Übersicht.txt")}
+                                         << QStringList{QStringLiteral("text/de/Übersicht.txt")}
+                                         << QStringList{QStringLiteral("text/ru/Меню.txt")}
+                                         << QStringList{QStringLiteral("res\\text\\de\\*.*"),
+                                                        QStringLiteral("res\\text\\ru\\Меню.txt")};
         // In the list's order: "*" before letters, letter case ignored.
         QTest::newRow("sorted as the list")
-            << QStringList{QStringLiteral("b/x.png"), QStringLiteral("B2.txt"), QStringLiteral("a.txt"),
+            << QStringList{QStringLiteral("b/x.png"),   QStringLiteral("B2.txt"),  QStringLiteral("a.txt"),
                            QStringLiteral("b/y/z.png"), QStringLiteral("b/q.png"), QStringLiteral("c.txt")}
             << QStringList{QStringLiteral("b/x.png"), QStringLiteral("B2.txt"), QStringLiteral("a.txt"),
                            QStringLiteral("b/y/z.png")}
             << QStringList()
-            << QStringList{QStringLiteral("res\\a.txt"), QStringLiteral("res\\b\\x.png"), QStringLiteral("res\\b\\y\\*.*"),
-                           QStringLiteral("res\\B2.txt")};
+            << QStringList{QStringLiteral("res\\a.txt"), QStringLiteral("res\\b\\x.png"),
+                           QStringLiteral("res\\b\\y\\*.*"), QStringLiteral("res\\B2.txt")};
     }
 
     // The shortest list of folder and file entries, and the unpack job's filters made of it

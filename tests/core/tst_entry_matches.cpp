@@ -12,19 +12,14 @@ class TestEntryMatches : public QObject {
 
     // Sizes are powers of two, so a byte count tells which files were taken.
     const PackageSnapshot snapshot_ = Snapshot({
-        QStringLiteral("1 0 gui/a.png"),
-        QStringLiteral("2 0 gui/b.xml"),
-        QStringLiteral("4 0 gui/sub/c.png"),
-        QStringLiteral("8 0 GUI/d.png"),
-        QStringLiteral("16 0 gui2/e.png"),
-        QStringLiteral("32 0 text/ru/Ж.txt"),
-        QStringLiteral("64 0 text/\U0001F3AE.txt"),
-        QStringLiteral("128 0 text/ab.txt"),
+        QStringLiteral("1 0 gui/a.png"), QStringLiteral("2 0 gui/b.xml"), QStringLiteral("4 0 gui/sub/c.png"),
+        QStringLiteral("8 0 GUI/d.png"), QStringLiteral("16 0 gui2/e.png"), QStringLiteral("32 0 text/ru/Ж.txt"),
+        QStringLiteral("64 0 text/\U0001F3AE.txt"), QStringLiteral("128 0 text/ab.txt"),
         QStringLiteral("256 0 config.xml"),
-        QStringLiteral("512 0 gui/a.png"),  // a later package's gui/a.png replaces the first
+        QStringLiteral("512 0 gui/a.png"), // a later package's gui/a.png replaces the first
     });
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     void matches_data()
@@ -38,7 +33,8 @@ private Q_SLOTS:
         QTest::newRow("file entry") << QStringLiteral("res\\gui\\a.png") << quint64(1) << quint64(512);
         QTest::newRow("other letter case") << QStringLiteral("RES\\GUI\\A.PNG") << quint64(1) << quint64(512);
         QTest::newRow("folder without pattern") << QStringLiteral("res\\gui\\sub") << quint64(1) << quint64(4);
-        QTest::newRow("pattern at any depth") << QStringLiteral("res\\*.png") << quint64(4) << quint64(512 + 4 + 8 + 16);
+        QTest::newRow("pattern at any depth")
+            << QStringLiteral("res\\*.png") << quint64(4) << quint64(512 + 4 + 8 + 16);
         QTest::newRow("pattern below a folder") << QStringLiteral("res\\gui\\*.xml") << quint64(1) << quint64(2);
         // '?' takes one character, also one beyond the 16-bit range.
         QTest::newRow("one character") << QStringLiteral("res\\text\\?.txt") << quint64(2) << quint64(32 + 64);
@@ -69,8 +65,9 @@ private Q_SLOTS:
     void severalEntriesInOrder()
     {
         const ContentTree tree = TreeOf(snapshot_);
-        const std::vector<EntryMatch> matches = MatchEntries(
-            tree, &snapshot_, {QStringLiteral("res\\gui\\*.*"), QStringLiteral("res\\gui\\a.png"), QStringLiteral("x")});
+        const std::vector<EntryMatch> matches =
+            MatchEntries(tree, &snapshot_,
+                         {QStringLiteral("res\\gui\\*.*"), QStringLiteral("res\\gui\\a.png"), QStringLiteral("x")});
         QCOMPARE(matches.size(), std::size_t(3));
         QCOMPARE(matches[0].files, quint64(4));
         QCOMPARE(matches[1].files, quint64(1));

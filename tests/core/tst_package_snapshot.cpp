@@ -23,8 +23,7 @@ QByteArray ReadBytes(const QString &path)
 }
 
 // The failure's text, for a test's message; empty when there is none.
-template <typename T>
-QString ErrorOf(const Result<T> &result)
+template <typename T> QString ErrorOf(const Result<T> &result)
 {
     return result.Ok() ? QString() : result.Error();
 }
@@ -46,23 +45,24 @@ class TestPackageSnapshot : public QObject {
 
     QString File(const char *name) const { return work_.filePath(QLatin1String(name)); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     // The unpacker's long listing: UTF-8 with its mark, CR LF; entries in listing order, a
     // path listed twice kept twice.
     void readsLongListing()
     {
-        QVERIFY(WriteBytes(File("long"), "\xEF\xBB\xBF"
-                                         "1234\t0000abcd\tgui/icon.png\r\n"
-                                         "0\tffffffff\ttext/ru/\xD0\xA1\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0.txt\r\n"
-                                         "18446744073709551615\t0123ABCD\tgui/a b\tc.png\r\n"
-                                         "1234\t0000abcd\tgui/icon.png\r\n"));
+        QVERIFY(WriteBytes(File("long"),
+                           "\xEF\xBB\xBF"
+                           "1234\t0000abcd\tgui/icon.png\r\n"
+                           "0\tffffffff\ttext/ru/\xD0\xA1\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0.txt\r\n"
+                           "18446744073709551615\t0123ABCD\tgui/a b\tc.png\r\n"
+                           "1234\t0000abcd\tgui/icon.png\r\n"));
         const Result<PackageSnapshot> snapshot = PackageSnapshot::FromLongListing(File("long"));
         QVERIFY2(snapshot.Ok(), qPrintable(ErrorOf(snapshot)));
-        QCOMPARE(Described(snapshot.Value()),
-                 (QStringList{QStringLiteral("1234 abcd gui/icon.png"),
-                              QStringLiteral("0 ffffffff text/ru/Справка.txt"),
-                              QStringLiteral("18446744073709551615 123abcd gui/a b\tc.png"),
-                              QStringLiteral("1234 abcd gui/icon.png")}));
+        QCOMPARE(
+            Described(snapshot.Value()),
+            (QStringList{QStringLiteral("1234 abcd gui/icon.png"), QStringLiteral("0 ffffffff text/ru/Справка.txt"),
+                         QStringLiteral("18446744073709551615 123abcd gui/a b\tc.png"),
+                         QStringLiteral("1234 abcd gui/icon.png")}));
     }
 
     void malformed_data()
@@ -70,7 +70,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("loadsAsSaved");
         QTest::addColumn<QString>("said");
-        const QByteArray good = "\xEF\xBB\xBF" "5\t0000abcd\tgui/a.png\r\n";
+        const QByteArray good = "\xEF\xBB\xBF"
+                                "5\t0000abcd\tgui/a.png\r\n";
         QTest::newRow("short listing") << QByteArray("\xEF\xBB\xBFgui/a.png\r\n") << false << QStringLiteral("Line 1");
         QTest::newRow("no lines") << QByteArray("\xEF\xBB\xBF") << true << QStringLiteral("no lines");
         QTest::newRow("empty file") << QByteArray() << true << QStringLiteral("no lines");
@@ -81,8 +82,8 @@ private Q_SLOTS:
         QTest::newRow("not hex") << good + "5\t0000abcg\tgui/b.png\r\n" << false << QStringLiteral("Line 2");
         QTest::newRow("no size") << good + "\t0000abcd\tgui/b.png\r\n" << false << QStringLiteral("Line 2");
         QTest::newRow("negative size") << good + "-5\t0000abcd\tgui/b.png\r\n" << false << QStringLiteral("Line 2");
-        QTest::newRow("size too large") << good + "18446744073709551616\t0000abcd\tgui/b.png\r\n" << false
-                                        << QStringLiteral("Line 2");
+        QTest::newRow("size too large") << good + "18446744073709551616\t0000abcd\tgui/b.png\r\n"
+                                        << false << QStringLiteral("Line 2");
         QTest::newRow("blanks, not tabs") << good + "5 0000abcd gui/b.png\r\n" << false << QStringLiteral("Line 2");
         QTest::newRow("no path") << good + "5\t0000abcd\r\n" << false << QStringLiteral("Line 2");
         QTest::newRow("empty line") << good + "\r\n" + good.mid(3) << false << QStringLiteral("Line 2");
@@ -119,9 +120,9 @@ private Q_SLOTS:
         QTest::newRow("none") << QStringList();
         QTest::newRow("extremes") << QStringList{QStringLiteral("0 0 a.txt"),
                                                  QStringLiteral("18446744073709551615 ffffffff gui/b c.png")};
-        QTest::newRow("non-ASCII, repeated") << QStringList{QStringLiteral("7 12345678 text/ru/Справка.txt"),
-                                                            QStringLiteral("9 9 \U0001F3AE/x.png"),
-                                                            QStringLiteral("7 12345678 text/ru/Справка.txt")};
+        QTest::newRow("non-ASCII, repeated")
+            << QStringList{QStringLiteral("7 12345678 text/ru/Справка.txt"), QStringLiteral("9 9 \U0001F3AE/x.png"),
+                           QStringLiteral("7 12345678 text/ru/Справка.txt")};
     }
 
     // Saved in the long listing's own form and read back as it was; a second save replaces
@@ -148,7 +149,8 @@ private Q_SLOTS:
     {
         const QString file = File("exact.snapshot");
         QVERIFY(Snapshot({QStringLiteral("1234 abcd gui/icon.png")}).Save(file).Ok());
-        QCOMPARE(ReadBytes(file), QByteArray("\xEF\xBB\xBF" "1234\t0000abcd\tgui/icon.png\r\n"));
+        QCOMPARE(ReadBytes(file), QByteArray("\xEF\xBB\xBF"
+                                             "1234\t0000abcd\tgui/icon.png\r\n"));
     }
 
     void saveFailure()

@@ -1,6 +1,6 @@
 #include <QDir>
-#include <QSet>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,7 +105,7 @@ class TestLongListing : public QObject {
     QString Package(const char *name) const { return Packages() + QLatin1Char('/') + QLatin1String(name); }
     QString Output() const { return work_.filePath(QStringLiteral("out")); }
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init()
     {
         QDir(Packages()).removeRecursively();
@@ -192,8 +192,8 @@ private Q_SLOTS:
                                  {FileEntry("res/gui/fine.png", "fine"), FileEntry("res/../evil.txt", "evil"),
                                   FileEntry("/res/absolute.txt", "evil"), FileEntry("res/gui\\back.txt", "evil"),
                                   FileEntry("res/gui/star*.txt", "evil"), FileEntry("elsewhere/x.txt", "evil"),
-                                  LinkEntry("res/link", "../../sentinel"), FileEntry("res/gui/CON", "evil"), FolderEntry("res/maps/"),
-                                  FileEntry("res/maps/m1.xml", "map")}));
+                                  LinkEntry("res/link", "../../sentinel"), FileEntry("res/gui/CON", "evil"),
+                                  FolderEntry("res/maps/"), FileEntry("res/maps/m1.xml", "map")}));
         const BothListings both = ListBoth(Packages());
         const std::optional<QList<LongLine>> lines = ParseLongListing(both.long_);
         QVERIFY(lines);
@@ -209,8 +209,9 @@ private Q_SLOTS:
     {
         QVERIFY(WriteZip64Package(Package("big.pkg"), {{"res/a.txt", "alpha"}, {"res/gui/b c.txt", "beta"}}));
         const BothListings both = ListBoth(Packages());
-        QCOMPARE(both.long_, "\xEF\xBB\xBF" "5\t" + CrcText("alpha") + "\ta.txt\r\n4\t" + CrcText("beta")
-                                 + "\tgui/b c.txt\r\n");
+        QCOMPARE(both.long_, "\xEF\xBB\xBF"
+                             "5\t" +
+                                 CrcText("alpha") + "\ta.txt\r\n4\t" + CrcText("beta") + "\tgui/b c.txt\r\n");
     }
 
     void failureIsTheErrorLine()
@@ -228,7 +229,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("said");
         QTest::newRow("help names -L") << QStringList{QStringLiteral("--help")} << 0 << QByteArray("zelqunpack -L <");
-        QTest::newRow("-L without folder") << QStringList{QStringLiteral("-L")} << 2 << QByteArray("needs the packages");
+        QTest::newRow("-L without folder")
+            << QStringList{QStringLiteral("-L")} << 2 << QByteArray("needs the packages");
         QTest::newRow("-L and -l") << QStringList{QStringLiteral("-L"), QStringLiteral("p"), QStringLiteral("-l"),
                                                   QStringLiteral("p")}
                                    << 2 << QByteArray("once");
