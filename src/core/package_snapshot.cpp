@@ -54,9 +54,12 @@ std::optional<SnapshotEntry> ParseLine(QStringView line)
 
 enum class EmptyFile { Refused, Accepted };
 
-Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty)
+Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty, const std::function<bool()> &keepGoing)
 {
-    TextReadResult read = ReadText(file, {}, kMaxListingUnits);
+    const QString stopped = QStringLiteral("Reading %1 was stopped.").arg(file);
+    TextReadResult read = ReadText(file, keepGoing, kMaxListingUnits);
+    if (read.cancelled)
+        return Fail(stopped);
     if (!read.value)
         return Fail(read.error);
     const QString &text = read.value->text;
@@ -67,6 +70,10 @@ Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty)
         ++lineNumber;
         if (!problem.isEmpty())
             return;
+        if ((lineNumber & 4095) == 0 && keepGoing && !keepGoing()) {
+            problem = stopped;
+            return;
+        }
         const QStringView line = QStringView(text).sliced(start, length);
         if (lineNumber == 1 && line.contains(QStringLiteral("[ERROR]"))) {
             problem = line.toString();
@@ -103,14 +110,14 @@ void AppendCrc(QByteArray &bytes, quint32 crc)
 
 } // namespace
 
-Result<PackageSnapshot> PackageSnapshot::FromLongListing(const QString &file)
+Result<PackageSnapshot> PackageSnapshot::FromLongListing(const QString &file, const std::function<bool()> &keepGoing)
 {
-    return Parse(file, EmptyFile::Refused);
+    return Parse(file, EmptyFile::Refused, keepGoing);
 }
 
-Result<PackageSnapshot> PackageSnapshot::Load(const QString &file)
+Result<PackageSnapshot> PackageSnapshot::Load(const QString &file, const std::function<bool()> &keepGoing)
 {
-    return Parse(file, EmptyFile::Accepted);
+    return Parse(file, EmptyFile::Accepted, keepGoing);
 }
 
 Result<> PackageSnapshot::Save(const QString &file) const
