@@ -7,6 +7,7 @@
 #include "interface_texts.h"
 #include "ini_file.h"
 #include "program_state.h"
+#include "ui_brx_settings.h"
 #include "user_prompts.h"
 #include "window_look.h"
 #include "window_mover.h"

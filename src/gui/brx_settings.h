@@ -4,7 +4,13 @@
 
 #include "program_options.h"
 #include "program_paths.h"
-#include "ui_brx_settings.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace Ui {
+class TF_Settings;
+}
 
 namespace zelq {
 
@@ -33,8 +39,6 @@ public:
     // The options as the controls show them now.
     ProgramOptions Options() const;
 
-    Ui::TF_Settings *ui;
-
 Q_SIGNALS:
     // The language in CB_Lang was chosen: the windows are to be relabelled.
     void LanguageChosen();
@@ -45,6 +49,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    Ui::TF_Settings *ui;
+
     void Chb_UserPathClick();
     void Chb_SaveChoiceClick();
     void Chb_CheckCRCClick();
