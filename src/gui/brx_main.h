@@ -71,8 +71,6 @@ private:
     Ui::TF_Main *ui;
 
     void FormKeyDown(const QKeyEvent &event);
-    // A press on the background, a heading label, the search label or the progress panel.
-    void FormMouseDown(const QMouseEvent &press);
     void FormDestroy();
     void ChooseDirectories();
     void RunUnpacker(const QStringList &filters, const QString &outputDir);
@@ -81,7 +79,6 @@ private:
     bool UnpackPathsAreUsable();
     void ReplaceListEntries(QStringList entries);
     bool IsKeyPreviewTarget(QObject *watched) const;
-    bool IsDragSurface(QObject *watched) const;
 
     QString executablePath_;
     ProgramPaths paths_;

@@ -1,6 +1,5 @@
 #include "brx_settings.h"
 
-#include <QMouseEvent>
 
 #include "default_language.h"
 #include "folder_picker.h"
@@ -71,6 +70,8 @@ TF_Settings::TF_Settings(QWidget *owner)
     connect(ui->Btn_SelUnpackDir, &QPushButton::clicked, this, [this] { Btn_SelPackDirClick(ui->Btn_SelUnpackDir); });
     connect(ui->Btn_SelCompDir, &QPushButton::clicked, this, &TF_Settings::Btn_SelCompDirClick);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TF_Settings::Btn_OKClick);
+    // The window moves by dragging its bare surface.
+    WindowMover::MoveByDragging(this, {this});
 }
 
 TF_Settings::~TF_Settings() { delete ui; }
@@ -201,14 +202,5 @@ void TF_Settings::Btn_OKClick()
     if (SetSettings())
         close();
 }
-
-void TF_Settings::mousePressEvent(QMouseEvent *event)
-{
-    // Presses that a label lets through reach the window too; only its bare surface drags.
-    if (!childAt(event->position().toPoint()))
-        FormMouseDown(*event);
-}
-
-void TF_Settings::FormMouseDown(const QMouseEvent &press) { WindowMover::Arm(this, press.globalPosition(), press.button()); }
 
 } // namespace zelq

@@ -45,9 +45,6 @@ Q_SIGNALS:
     // Chb_CheckCRC changed: the main window's comparison command follows it.
     void CompareOptionChanged(bool checked);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
 private:
     Ui::TF_Settings *ui;
 
@@ -57,7 +54,6 @@ private:
     void Btn_SelPackDirClick(const QObject *sender);
     void Btn_SelCompDirClick();
     void Btn_OKClick();
-    void FormMouseDown(const QMouseEvent &press);
 
     // Lets the user pick a folder for `edit`; a cancelled dialog leaves the edit as it is.
     void PickFolderInto(QLineEdit *edit, bool allowNewFolder);
