@@ -221,10 +221,10 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
 
 bool TF_Main::WriteListingScript(const QByteArray &script)
 {
-    const QString error = WriteFileAtomically(paths_.ListingScript, script);
-    if (error.isEmpty())
+    const Result<> written = WriteFileAtomically(paths_.ListingScript, script);
+    if (written.Ok())
         return true;
-    Prompts().ShowMessage(this, error);
+    Prompts().ShowMessage(this, written.Error());
     QFile::remove(paths_.ListingScript);
     return false;
 }
@@ -397,10 +397,10 @@ void TF_Main::RestoreUnpackList()
 {
     if (!F_Settings->Options().saveChoice)
         return;
-    std::optional<QStringList> entries = rememberedList_.Restore();
-    if (!entries)
+    Result<QStringList> entries = rememberedList_.Restore();
+    if (!entries.Ok())
         return;
-    ui->LB_Unpack->Entries().SetEntries(std::move(*entries));
+    ui->LB_Unpack->Entries().SetEntries(std::move(entries.Value()));
     if (F_Settings->Options().autoUnpack)
         Btn_UnpackClick(this);
 }

@@ -112,11 +112,10 @@ bool TF_Settings::SetSettings()
     for (const QCheckBox *box : OptionBoxes())
         ini.WriteBool(kSection, CheckBoxKey(box->objectName()), box->isChecked());
 
-    if (const std::optional<QString> error = ini.Save()) {
-        Prompts().ShowError(this, *error);
-        return false;
-    }
-    return true;
+    const Result<> saved = ini.Save();
+    if (!saved.Ok())
+        Prompts().ShowError(this, saved.Error());
+    return saved.Ok();
 }
 
 void TF_Settings::Localize(int language)
