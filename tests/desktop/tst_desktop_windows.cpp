@@ -255,9 +255,7 @@ private Q_SLOTS:
         if (surface == u"background") {
             QVERIFY(!main.childAt(QPoint(640, 12)));
         } else {
-            auto *widget = main.findChild<QWidget *>(surface);
-            QVERIFY(widget);
-            from = Desktop::CentreOf(widget);
+            from = Desktop::CentreOf(FindControl<QWidget>(main, surface));
         }
         if (clickFirst)
             Desktop::Click(from, button);

@@ -107,7 +107,7 @@ private Q_SLOTS:
                                QPoint(5, 5));
             QCOMPARE(services->openedFolders.size(), 1);
         } else if (place == u"job"_qs) {
-            main.F_Settings->findChild<QCheckBox *>(u"Chb_OpenFolder"_qs)->setChecked(true);
+            FindControl<QCheckBox>(main.F_Settings, u"Chb_OpenFolder"_qs)->setChecked(true);
             QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
             QCOMPARE(services->openedFolders.size(), 1);
         } else {

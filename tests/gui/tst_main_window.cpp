@@ -744,7 +744,7 @@ private Q_SLOTS:
 private:
     static void F_SettingsCheck(TF_Main &main, const QString &name)
     {
-        main.F_Settings->findChild<QCheckBox *>(name)->setChecked(true);
+        FindControl<QCheckBox>(main.F_Settings, name)->setChecked(true);
     }
 };
 

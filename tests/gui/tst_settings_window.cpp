@@ -325,8 +325,8 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nSaveChoice=1\r\nCheckCRC=1\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        auto *box = program->settings().findChild<QCheckBox *>(boxName);
-        QVERIFY(box && box->isEnabled());
+        QCheckBox *box = FindControl<QCheckBox>(program->settings(), boxName);
+        QVERIFY(box->isEnabled());
         const bool before = program->settings().Options().*option;
 
         Click(box);
@@ -373,8 +373,8 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        auto *edit = program->settings().findChild<QLineEdit *>(editName);
-        QVERIFY(edit && edit->isEnabled());
+        QLineEdit *edit = FindControl<QLineEdit>(program->settings(), editName);
+        QVERIFY(edit->isEnabled());
 
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_End);
@@ -497,8 +497,8 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        auto *button = program->settings().findChild<QPushButton *>(buttonName);
-        auto *edit = program->settings().findChild<QLineEdit *>(editName);
+        QPushButton *button = FindControl<QPushButton>(program->settings(), buttonName);
+        QLineEdit *edit = FindControl<QLineEdit>(program->settings(), editName);
         program->main->setWindowTitle(QStringLiteral("Caption at the click"));
 
         Click(button);  // cancelled

@@ -288,7 +288,7 @@ private Q_SLOTS:
             newFolderShown = button && button->isVisible();
             QVERIFY(!newFolderShown || button->isEnabled());
         });
-        QTest::mouseClick(main.F_Settings->findChild<QPushButton *>(buttonName), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main.F_Settings, buttonName), Qt::LeftButton);
         QCOMPARE(openedAt, QDir(start.path()).absolutePath());
         QCOMPARE(newFolderShown, newFolder);
     }
