@@ -58,7 +58,6 @@ public:
 
     const ProgramPaths &Paths() const { return paths_; }
 
-    Ui::TF_Main *ui;
     TF_Settings *F_Settings = nullptr;
     TF_Details *F_Details = nullptr;
     QMenu *PopupMenu1;
@@ -69,9 +68,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    Ui::TF_Main *ui;
+
     void FormKeyDown(const QKeyEvent &event);
-    // A press on the background, a heading label, the search label or the progress panel.
-    void FormMouseDown(const QMouseEvent &press);
     void FormDestroy();
     void ChooseDirectories();
     void RunUnpacker(const QStringList &filters, const QString &outputDir);
@@ -80,7 +79,6 @@ private:
     bool UnpackPathsAreUsable();
     void ReplaceListEntries(QStringList entries);
     bool IsKeyPreviewTarget(QObject *watched) const;
-    bool IsDragSurface(QObject *watched) const;
 
     QString executablePath_;
     ProgramPaths paths_;
