@@ -57,12 +57,12 @@ enum class EmptyFile { Refused, Accepted };
 Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty, const std::function<bool()> &keepGoing)
 {
     const QString stopped = QStringLiteral("Reading %1 was stopped.").arg(file);
-    TextReadResult read = ReadText(file, keepGoing, kMaxListingUnits);
-    if (read.cancelled)
+    const Result<std::optional<DecodedText>> read = ReadText(file, keepGoing, kMaxListingUnits);
+    if (!read.Ok())
+        return Fail(read.Error());
+    if (!read.Value())
         return Fail(stopped);
-    if (!read.value)
-        return Fail(read.error);
-    const QString &text = read.value->text;
+    const QString &text = read.Value()->text;
     std::vector<SnapshotEntry> entries;
     QString problem;
     qsizetype lineNumber = 0;
@@ -131,10 +131,7 @@ Result<> PackageSnapshot::Save(const QString &file) const
         bytes.append(entry.path.toUtf8());
         bytes.append("\r\n");
     }
-    const QString error = WriteFileAtomically(file, bytes);
-    if (!error.isEmpty())
-        return Fail(error);
-    return {};
+    return WriteFileAtomically(file, bytes);
 }
 
 QString PackageSnapshot::FileBeside(const QString &executablePath)
