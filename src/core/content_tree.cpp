@@ -78,18 +78,6 @@ bool ContentTree::PreOrderLess(NodeId a, NodeId b) const
     return x < y;  // siblings are numbered in their order
 }
 
-namespace {
-
-// Reserves room and asks for huge pages for it while it is still untouched.
-template <typename T>
-void ReserveLarge(std::vector<T> &vector, std::size_t count)
-{
-    vector.reserve(count);
-    AskForHugePages(vector.data(), vector.capacity() * sizeof(T));
-}
-
-} // namespace
-
 ContentTreeBuilder::ContentTreeBuilder(qsizetype maxNodes, qsizetype expectedNameUnits)
 {
     ReserveLarge(nodes_, std::size_t(maxNodes) + 1);
@@ -118,7 +106,7 @@ std::size_t ContentTreeBuilder::FreeSlot(quint64 hash) const
 {
     const std::size_t mask = IndexSize() - 1;
     std::size_t slot = FirstSlot(hash);
-    while (index_[slot].node != RootNode)
+    while (index_[slot] != 0)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -126,12 +114,14 @@ std::size_t ContentTreeBuilder::FreeSlot(quint64 hash) const
 std::size_t ContentTreeBuilder::FindSlot(NodeId parent, QStringView name, quint64 hash) const
 {
     const std::size_t mask = IndexSize() - 1;
-    const quint32 tag = quint32(hash);
+    const quint32 tag = TagOf(hash);
+    const quint32 tagBits = ~quint32(IndexSize() - 1);
     for (std::size_t slot = FirstSlot(hash);; slot = (slot + 1) & mask) {
-        const IndexSlot &entry = index_[slot];
-        if (entry.node == RootNode)
+        const IndexSlot entry = index_[slot];
+        if (entry == 0)
             return slot;
-        if (entry.tag == tag && nodes_[entry.node].parent == parent && Name(entry.node) == name)
+        const NodeId node = NodeOf(entry);
+        if ((entry & tagBits) == tag && nodes_[node].parent == parent && Name(node) == name)
             return slot;
     }
 }
@@ -164,7 +154,7 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
     }
     const quint64 hash = Hash(parent, name);
     std::size_t slot = created ? FreeSlot(hash) : FindSlot(parent, name, hash);
-    NodeId node = index_[slot].node;
+    NodeId node = NodeOf(index_[slot]);
     if (node == RootNode) {
         created = true;
         if (nodes_.size() * 4 > IndexSize() * 3) {  // a fuller index makes probes long
@@ -176,7 +166,7 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
         names_.insert(names_.end(), name.utf16(), name.utf16() + name.size());
         childCounts_.push_back(0);
         ++childCounts_[parent];
-        index_[slot] = {node, quint32(hash)};
+        index_[slot] = TagOf(hash) | node;
     }
     if (remembered)
         previousPath_[depth] = node;
@@ -195,7 +185,7 @@ void ContentTreeBuilder::SetIndexSize(int bits)
     const NodeId count = NodeId(nodes_.size());
     for (NodeId node = 1; node < count; ++node) {
         const quint64 hash = Hash(nodes_[node].parent, Name(node));
-        index_[FreeSlot(hash)] = {node, quint32(hash)};
+        index_[FreeSlot(hash)] = TagOf(hash) | node;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "collation.h"
 #include "content_tree_model.h"
+#include "huge_pages.h"
 #include "program_state.h"
 #include "system_error.h"
 #include "text_file.h"
@@ -129,7 +130,7 @@ private:
         });
 
         SortKeyMaker maker;
-        firstKeys_.starts.reserve(split_ + 1);
+        ReserveKeys(0, split_, firstKeys_);
         for (std::size_t line = 0; line < split_ && !CancelRequested; ++line) {
             firstKeys_.starts.push_back(firstKeys_.keys.size());
             maker.Append(listing_.Line(line), firstKeys_.keys);
@@ -157,11 +158,26 @@ private:
         std::vector<std::size_t> starts;
     };
 
+    // Reserves enough room for the keys of most listings, so that the key bytes are never moved
+    // to a larger buffer: copying tens of megabytes into fresh memory takes longer than the
+    // window may wait. Only the room that keys fill is ever touched.
+    void ReserveKeys(std::size_t begin, std::size_t end, KeyRun &run) const
+    {
+        ReserveLarge(run.starts, end - begin + 1);
+        if (begin == end)
+            return;
+        const ListingLine &last = listing_.lines[end - 1];
+        const std::size_t units = last.start + last.length - listing_.lines[begin].start;
+        constexpr std::size_t kKeyBytesPerUnit = 3;  // a Latin letter takes about 2
+        constexpr std::size_t kKeyBytesPerLine = 16;
+        ReserveLarge(run.keys, units * kKeyBytesPerUnit + (end - begin) * kKeyBytesPerLine);
+    }
+
     // Touches no events and no program state, so it may run on another thread.
     void MakeKeysOf(std::size_t begin, std::size_t end, SortKeyMaker &maker, KeyRun &run,
                     const std::atomic<bool> &stop) const
     {
-        run.starts.reserve(end - begin + 1);
+        ReserveKeys(begin, end, run);
         for (std::size_t line = begin; line < end && !stop; ++line) {
             run.starts.push_back(run.keys.size());
             maker.Append(listing_.Line(line), run.keys);
