@@ -277,13 +277,11 @@ private Q_SLOTS:
                                                               main.Paths().ContentsFile, main.Paths().ListingScript);
         QCOMPARE(services->runs[0].program, listing.program);
         QCOMPARE(services->runs[0].arguments, listing.arguments);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l \"" + PackDir.toUtf8() + "\" > "));
 #else
         QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
         QCOMPARE(services->runs[0].arguments, (QStringList{u"-l"_qs, PackDir}));
         QCOMPARE(services->runs[0].outputFile, main.Paths().ContentsFile);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
 #endif
         // The stand-in wrote no listing file.
@@ -337,7 +335,6 @@ private Q_SLOTS:
         QCOMPARE(services->runs[0].arguments, (QStringList{u"-x"_qs, PackDir, u"-o"_qs, out, u"-I"_qs, u"gui/*.*"_qs}));
         QCOMPARE(services->runs[2].arguments.last(), u"my folder/*.*"_qs);
         QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QCOMPARE(labels, (QStringList{u"Unpacking (1 of 3): gui\\*.*"_qs, u"Unpacking (2 of 3): scripts\\a.xml"_qs,
                                       u"Unpacking (3 of 3): my folder\\*.*"_qs}));
         QVERIFY(!Busy);

@@ -1,0 +1,18 @@
+#include "job_paths.h"
+
+#include "interface_texts.h"
+#include "path_check.h"
+#include "system_error.h"
+
+namespace zelq {
+
+Result<> CheckJobPaths(const QString &packDir, const QString &unpackDir)
+{
+    if (HasBadPathChars(packDir) || HasBadPathChars(unpackDir))
+        return Fail(sPathError);
+    if (const QString error = NotADirectoryError(packDir); !error.isEmpty())
+        return Fail(error + u' ' + packDir);
+    return {};
+}
+
+} // namespace zelq
