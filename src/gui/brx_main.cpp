@@ -75,7 +75,7 @@ bool TF_Main::FormCreate()
     paths_ = ProgramPaths::ForExecutable(executablePath_);
     rememberedList_ = RememberedList(paths_.UnpackListFile);
     F_Settings->GetSettings(paths_);
-    MenuItem0->setEnabled(F_Settings->ui->Chb_CheckCRC->isChecked());
+    MenuItem0->setEnabled(F_Settings->Options().checkCRC);
     F_Settings->CB_LangChange();
     setWindowTitle(windowTitle() + QStringLiteral(" v.") + VersionResource::FileVersion(executablePath_) + QStringLiteral(" by Morvane"));
 
@@ -93,7 +93,7 @@ bool TF_Main::FormCreate()
     ChooseDirectories();
     // What a run that was stopped left behind goes now, in the background.
     RemoveLeftoverTemporaryFolders(UnpackDir);
-    if (F_Settings->ui->Chb_AutoTree->isChecked())
+    if (F_Settings->Options().autoTree)
         Btn_GetContentsClick(this);
     // The window was closed during the listing: the program ends, nothing further starts.
     if (!QuitRequested)
@@ -105,9 +105,9 @@ bool TF_Main::FormCreate()
 
 void TF_Main::ChooseDirectories()
 {
-    if (F_Settings->ui->Chb_UserPath->isChecked()) {
-        PackDir = F_Settings->ui->LEdit_PackPath->text();
-        UnpackDir = F_Settings->ui->LEdit_UnpackPath->text();
+    if (const ProgramOptions options = F_Settings->Options(); options.userPath) {
+        PackDir = options.packPath;
+        UnpackDir = options.unpackPath;
     } else {
         PackDir = paths_.DefaultPackDir;
         UnpackDir = paths_.DefaultUnpackDir;
@@ -149,7 +149,7 @@ void TF_Main::VTClick()
 
 void TF_Main::Localization()
 {
-    const int language = F_Settings->ui->CB_Lang->currentIndex();
+    const int language = F_Settings->Options().language;
     const auto text = [language](TextId id) { return InterfaceText(id, language); };
     ApplyProgramTexts(language);
 
@@ -263,9 +263,10 @@ UnpackInputs TF_Main::UnpackInputsNow() const
     inputs.unpackDir = UnpackDir;
     inputs.compDir = CompDir;
     inputs.alternativeFolder = CompareMode;
-    inputs.checkCrc = F_Settings->ui->Chb_CheckCRC->isChecked();
-    inputs.keepBackups = F_Settings->ui->Chb_BackupFiles->isChecked();
-    inputs.openFolder = F_Settings->ui->Chb_OpenFolder->isChecked();
+    const ProgramOptions options = F_Settings->Options();
+    inputs.checkCrc = options.checkCRC;
+    inputs.keepBackups = options.backupFiles;
+    inputs.openFolder = options.openFolder;
     return inputs;
 }
 
@@ -273,7 +274,7 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
 {
     if (ui->LB_Unpack->Entries().rowCount() == 0)
         return;
-    if (F_Settings->ui->Chb_SaveChoice->isChecked())
+    if (F_Settings->Options().saveChoice)
         SaveUnpackList();
     JobSide side(*this, sender, Qt::AlignLeft | Qt::AlignVCenter);
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
@@ -332,13 +333,13 @@ void TF_Main::SaveUnpackList() { rememberedList_.Save(ui->LB_Unpack->Entries().E
 
 void TF_Main::RestoreUnpackList()
 {
-    if (!F_Settings->ui->Chb_SaveChoice->isChecked())
+    if (!F_Settings->Options().saveChoice)
         return;
     std::optional<QStringList> entries = rememberedList_.Restore();
     if (!entries)
         return;
     ui->LB_Unpack->Entries().SetEntries(std::move(*entries));
-    if (F_Settings->ui->Chb_AutoUnpack->isChecked())
+    if (F_Settings->Options().autoUnpack)
         Btn_UnpackClick(this);
 }
 
