@@ -9,6 +9,7 @@
 #include "child_runner.h"
 #include "file_manager.h"
 #include "job_progress.h"
+#include "unpack_job.h"
 
 namespace zelq::test {
 
@@ -35,10 +36,14 @@ public:
     QList<Run> runs;
     // Runs in place of the program; may return an error text to report a failed run.
     std::function<std::optional<QString>(const Run &)> onRun;
+    // Where each start is noted as "run" and its last argument, when set.
+    QStringList *log = nullptr;
 
 private:
     Result<WaitEnd> Answer(Run run)
     {
+        if (log)
+            log->append(QStringLiteral("run ") + run.arguments.value(run.arguments.size() - 1));
         runs.append(std::move(run));
         interrupted_ = false;
         const std::optional<QString> failure = onRun ? onRun(runs.constLast()) : std::nullopt;
@@ -55,6 +60,8 @@ class RecordingFileManager : public FileManager {
 public:
     Result<> OpenFolder(const QString &folder) override
     {
+        if (log)
+            log->append(QStringLiteral("open ") + folder);
         openedFolders.append(folder);
         return Answer();
     }
@@ -68,6 +75,8 @@ public:
     QStringList revealedFiles;
     // What the calls answer: empty for success, else the error text.
     QString fileManagerFailure;
+    // Where each OpenFolder is noted as "open" and the folder, when set.
+    QStringList *log = nullptr;
 
 private:
     Result<> Answer() const
@@ -76,6 +85,24 @@ private:
             return {};
         return Fail(fileManagerFailure);
     }
+};
+
+// Notes in `log`, in order, what a job asked of its window: "busy", "idle", "comparison",
+// "message: " and the text, "merge result"; keeps the merge results.
+class RecordingJobWindow final : public UnpackWindow {
+public:
+    void ShowMessage(const QString &text) override { log.append(QStringLiteral("message: ") + text); }
+    void EnterBusy() override { log.append(QStringLiteral("busy")); }
+    void LeaveBusy() override { log.append(QStringLiteral("idle")); }
+    void ComparisonBegins() override { log.append(QStringLiteral("comparison")); }
+    void ShowMergeResult(const MergeResult &result) override
+    {
+        log.append(QStringLiteral("merge result"));
+        merges.append(result);
+    }
+
+    QStringList log;
+    QList<MergeResult> merges;
 };
 
 // Records what a job shows and calls `onEvents` each time it lets the window handle events,
