@@ -10,9 +10,7 @@ Result<> CheckJobPaths(const QString &packDir, const QString &unpackDir)
 {
     if (HasBadPathChars(packDir) || HasBadPathChars(unpackDir))
         return Fail(sPathError);
-    if (const QString error = NotADirectoryError(packDir); !error.isEmpty())
-        return Fail(error + u' ' + packDir);
-    return {};
+    return CheckDirectory(packDir);
 }
 
 } // namespace zelq

@@ -280,7 +280,7 @@ bool ListingReportsError(const Listing &listing)
 bool ListingFileReportsError(const QString &path)
 {
     QFile file(path);
-    if (!OpenFile(file, QIODevice::ReadOnly).isEmpty())
+    if (!OpenFile(file, QIODevice::ReadOnly).Ok())
         return false;
     // The first line is all that counts; an unpacker's error line is short.
     const QString text = DecodeText(file.read(1 << 16)).text;
@@ -332,8 +332,8 @@ ContentTree BuildTree(Listing listing, JobProgress &progress)
 
 Result<TreeLoad> LoadContentTree(const QString &contentsFile, ContentTreeModel &model, JobProgress &progress)
 {
-    if (const QString missing = MissingPathError(contentsFile); !missing.isEmpty())
-        return Fail(missing + u' ' + contentsFile);
+    if (Result<> exists = CheckExists(contentsFile); !exists.Ok())
+        return Fail(exists.Error());
     Result<std::optional<Listing>> read = ReadListing(contentsFile, progress);
     if (!read.Ok())
         return Fail(read.Error());

@@ -139,8 +139,8 @@ DecodedText DecodeText(QByteArrayView bytes)
 TextReadResult ReadText(const QString &path, const std::function<bool()> &betweenPieces, qsizetype maxUnits)
 {
     QFile file(path);
-    if (const QString error = OpenFile(file, QIODevice::ReadOnly); !error.isEmpty())
-        return {std::nullopt, error};
+    if (const Result<> opened = OpenFile(file, QIODevice::ReadOnly); !opened.Ok())
+        return {std::nullopt, opened.Error()};
     int readError = 0;
     const auto readPiece = [&] {
         errno = 0;

@@ -83,9 +83,8 @@ bool TF_Main::FormCreate()
         move(screen->availableGeometry().center() - rect().center());
     show();
 
-    const QString unpackerMissing = MissingPathError(paths_.UnpackerExe);
-    if (!unpackerMissing.isEmpty()) {
-        Prompts().ShowMessage(this, unpackerMissing + u' ' + paths_.UnpackerExe);
+    if (const Result<> unpacker = CheckExists(paths_.UnpackerExe); !unpacker.Ok()) {
+        Prompts().ShowMessage(this, unpacker.Error());
         Starting = false;
         return false;
     }

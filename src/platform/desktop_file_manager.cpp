@@ -19,8 +19,8 @@ namespace zelq {
 
 Result<> DesktopFileManager::OpenFolder(const QString &folder)
 {
-    if (const QString error = NotADirectoryError(folder); !error.isEmpty())
-        return Fail(error + u' ' + folder);
+    if (Result<> isFolder = CheckDirectory(folder); !isFolder.Ok())
+        return isFolder;
     // Qt finds no opener when the desktop has none installed, or can't start the one it found.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         return Fail(SystemErrorText(EOPNOTSUPP) + u' ' + folder);
@@ -29,8 +29,8 @@ Result<> DesktopFileManager::OpenFolder(const QString &folder)
 
 Result<> DesktopFileManager::RevealFile(const QString &file)
 {
-    if (const QString error = MissingPathError(file); !error.isEmpty())
-        return Fail(error + u' ' + file);
+    if (Result<> exists = CheckExists(file); !exists.Ok())
+        return exists;
 #ifdef Q_OS_WIN
     // Explorer reads its own command line: "/select," and the quoted path, as one text.
     QProcess explorer;

@@ -115,8 +115,8 @@ ProcessEnd Run(const QString &program, const QStringList &arguments, const QStri
     if (!outputFile.isEmpty()) {
         // Opened here first: the child's own failure to open it would pass for a failed start.
         QFile output(outputFile);
-        if (const QString error = OpenFile(output, QIODevice::WriteOnly | QIODevice::Truncate); !error.isEmpty())
-            return NotStarted(error);
+        if (const Result<> opened = OpenFile(output, QIODevice::WriteOnly | QIODevice::Truncate); !opened.Ok())
+            return NotStarted(opened.Error());
         process->setStandardOutputFile(outputFile, QIODevice::Truncate);
         // Forwarding both channels would send the output past the file.
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
