@@ -707,6 +707,22 @@ private Q_SLOTS:
         QVERIFY(prompts->messages.isEmpty());
     }
 
+    // Cancel while the listing runs does not stop the load that follows: the load starts afresh.
+    void cancelDuringTheListingStillLoadsTheTree()
+    {
+        TF_Main &main = Start();
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+            ProgramFolder::WriteFile(main.Paths().ContentsFile, "a\r\nb\r\n");
+            return std::nullopt;
+        };
+        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QVERIFY(FindNode(u"a"_qs) != NoNode);
+        QVERIFY(FindNode(u"b"_qs) != NoNode);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!Busy);
+    }
+
     void searchBox()
     {
         TF_Main &main = Start();
