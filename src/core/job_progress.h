@@ -30,7 +30,7 @@ public:
     virtual std::chrono::milliseconds EventInterval() const { return kEventInterval; }
 };
 
-// Progress that nobody watches: shows nothing and is never cancelled.
+// Progress that nobody watches: shows nothing, never stops for events, is never cancelled.
 class SilentProgress final : public JobProgress {
 public:
     void SetMaximum(int) override {}
@@ -38,6 +38,7 @@ public:
     void SetLabel(const QString &, const QString & = {}) override {}
     void ProcessEvents() override {}
     bool Cancelled() const override { return false; }
+    std::chrono::milliseconds EventInterval() const override { return std::chrono::hours(24); }
 };
 
 // Calls `processEvents` between the steps of a job once `interval` has passed since the last

@@ -258,18 +258,18 @@ Listing MakeListing(QString text, EventThrottle &pump)
 Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress)
 {
     EventThrottle pump(progress);
-    TextReadResult read = ReadText(
+    Result<std::optional<DecodedText>> read = ReadText(
         path,
         [&] {
             pump.Step();
             return !progress.Cancelled();
         },
         MaxListingUnits);
-    if (read.cancelled)
+    if (!read.Ok())
+        return Fail(read.Error());
+    if (!read.Value())
         return std::optional<Listing>();
-    if (!read.value)
-        return Fail(read.error);
-    return std::optional<Listing>(MakeListing(std::move(read.value->text), pump));
+    return std::optional<Listing>(MakeListing(std::move(read.Value()->text), pump));
 }
 
 bool ListingReportsError(const Listing &listing)

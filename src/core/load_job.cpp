@@ -41,11 +41,10 @@ Result<> LoadJob::WriteListingScript() const
 {
     if (command_.script.isEmpty())
         return {};
-    const QString error = WriteFileAtomically(inputs_.listingScript, command_.script);
-    if (error.isEmpty())
-        return {};
-    QFile::remove(inputs_.listingScript);
-    return Fail(error);
+    const Result<> written = WriteFileAtomically(inputs_.listingScript, command_.script);
+    if (!written.Ok())
+        QFile::remove(inputs_.listingScript);
+    return written;
 }
 
 Result<WaitEnd> LoadJob::RunListing() const

@@ -54,7 +54,6 @@ public:
 
     const ProgramPaths &Paths() const { return paths_; }
 
-    Ui::TF_Main *ui;
     TF_Settings *F_Settings = nullptr;
     TF_Details *F_Details = nullptr;
     QMenu *PopupMenu1;
@@ -65,17 +64,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    Ui::TF_Main *ui;
+
     class JobSide;
 
     void FormKeyDown(const QKeyEvent &event);
-    // A press on the background, a heading label, the search label or the progress panel.
-    void FormMouseDown(const QMouseEvent &press);
     void FormDestroy();
     void ChooseDirectories();
     UnpackInputs UnpackInputsNow() const;
     void ReplaceListEntries(QStringList entries);
     bool IsKeyPreviewTarget(QObject *watched) const;
-    bool IsDragSurface(QObject *watched) const;
 
     QString executablePath_;
     ProgramPaths paths_;
