@@ -4,8 +4,8 @@
 
 #include "content_tree.h"
 #include "program_paths.h"
+#include "unpack_job.h"
 #include "unpack_list.h"
-#include "system_services.h"
 #include "ui_brx_main.h"
 
 class QAction;
@@ -32,9 +32,9 @@ public:
     void UpdateUnpackButton(const QListView *list);
     void Localization();
 
+    // "Load contents": the listing and the tree (LoadJob).
     void Btn_GetContentsClick(QObject *sender);
-    bool WriteListingScript(const QByteArray &script);
-    void LoadContent(QObject *sender);
+    // The unpack (UnpackJob), with the options of this moment.
     void Btn_UnpackClick(QObject *sender);
     void MenuItem0Click();
 
@@ -43,7 +43,6 @@ public:
     void LB_UnpackKeyDown(const QKeyEvent &event);
     void PasteClipboardToList();
     void LB_UnpackDblClick();
-    void ShowFileManagerFailure(const QString &failure);
     void SaveUnpackList();
     void RestoreUnpackList();
     void Btn_SettingsClick();
@@ -52,9 +51,6 @@ public:
     void AddSelectionToList();
     // Enter in the search box: the next node whose name holds the box's text.
     void LEdit_SearchKeyDown();
-
-    // Starts a program and waits for it; shows the system's text when it can't be started.
-    void MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show);
 
     const ProgramPaths &Paths() const { return paths_; }
 
@@ -70,13 +66,12 @@ protected:
 private:
     Ui::TF_Main *ui;
 
+    class JobSide;
+
     void FormKeyDown(const QKeyEvent &event);
     void FormDestroy();
     void ChooseDirectories();
-    void RunUnpacker(const QStringList &filters, const QString &outputDir);
-    // `temporaryFolder`: where the unpacker wrote when the comparison takes its files from there.
-    void FinishUnpack(QObject *sender, const QString &temporaryFolder);
-    bool UnpackPathsAreUsable();
+    UnpackInputs UnpackInputsNow() const;
     void ReplaceListEntries(QStringList entries);
     bool IsKeyPreviewTarget(QObject *watched) const;
 

@@ -281,13 +281,11 @@ private Q_SLOTS:
                                                               main.Paths().ContentsFile, main.Paths().ListingScript);
         QCOMPARE(services->runs[0].program, listing.program);
         QCOMPARE(services->runs[0].arguments, listing.arguments);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l \"" + PackDir.toUtf8() + "\" > "));
 #else
         QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
         QCOMPARE(services->runs[0].arguments, (QStringList{u"-l"_qs, PackDir}));
         QCOMPARE(services->runs[0].outputFile, main.Paths().ContentsFile);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
 #endif
         // The stand-in wrote no listing file.
@@ -341,7 +339,6 @@ private Q_SLOTS:
         QCOMPARE(services->runs[0].arguments, (QStringList{u"-x"_qs, PackDir, u"-o"_qs, out, u"-I"_qs, u"gui/*.*"_qs}));
         QCOMPARE(services->runs[2].arguments.last(), u"my folder/*.*"_qs);
         QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QCOMPARE(labels, (QStringList{u"Unpacking (1 of 3): gui\\*.*"_qs, u"Unpacking (2 of 3): scripts\\a.xml"_qs,
                                       u"Unpacking (3 of 3): my folder\\*.*"_qs}));
         QVERIFY(!Busy);
@@ -716,6 +713,22 @@ private Q_SLOTS:
         QVERIFY2(FindControl<ContentTreeView>(main, u"VT"_qs)->Tree().NodeCount() < lines.size(),
                  "the load went on to the end");
         QVERIFY(prompts->messages.isEmpty());
+    }
+
+    // Cancel while the listing runs does not stop the load that follows: the load starts afresh.
+    void cancelDuringTheListingStillLoadsTheTree()
+    {
+        TF_Main &main = Start();
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
+            ProgramFolder::WriteFile(main.Paths().ContentsFile, "a\r\nb\r\n");
+            return std::nullopt;
+        };
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
+        QVERIFY(FindNode(u"a"_qs) != NoNode);
+        QVERIFY(FindNode(u"b"_qs) != NoNode);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!Busy);
     }
 
     void searchBox()
