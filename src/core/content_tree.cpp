@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "huge_pages.h"
@@ -203,9 +204,12 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     // steps, rather than cleared in one go.
     std::vector<NodeId> firstChild;  // by builder number: the finished number of the first child
     ReserveLarge(firstChild, count);
+    std::vector<NodeId> nextInBlock;  // by builder number: the finished number of the next child
+    ReserveLarge(nextInBlock, count);
     NodeId blockStart = 1;
     for (std::size_t node = 0; node < count; ++node) {
         firstChild.push_back(blockStart);
+        nextInBlock.push_back(blockStart);
         blockStart += childCounts_[node];
         stepDone();
     }
@@ -214,20 +218,17 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     std::vector<NodeId> finished;  // by builder number: the finished number
     ReserveLarge(finished, count);
     finished.push_back(RootNode);
-    std::vector<NodeId> builderNode;  // by finished number: the builder number
-    ReserveLarge(builderNode, count);
-    builderNode.resize(count);
-    {
-        std::vector<NodeId> nextInBlock;
-        ReserveLarge(nextInBlock, count);
-        nextInBlock.assign(firstChild.begin(), firstChild.end());
-        for (std::size_t node = 1; node < count; ++node) {
-            const NodeId number = nextInBlock[nodes_[node].parent]++;
-            finished.push_back(number);
-            builderNode[number] = NodeId(node);
-            stepDone();
-        }
+    // By finished number: the builder number. Every place but the root's is written below;
+    // left uncleared, its memory is taken a page at a time between steps.
+    const auto builderNode = std::make_unique_for_overwrite<NodeId[]>(count);
+    AskForHugePages(builderNode.get(), count * sizeof(NodeId));
+    for (std::size_t node = 1; node < count; ++node) {
+        const NodeId number = nextInBlock[nodes_[node].parent]++;
+        finished.push_back(number);
+        builderNode[number] = NodeId(node);
+        stepDone();
     }
+    nextInBlock = {};
     ContentTree tree;
     ReserveLarge(tree.nodes_, count);
     tree.nodes_[RootNode] = {NoNode, firstChild[RootNode], childCounts_[RootNode], 0, 0};

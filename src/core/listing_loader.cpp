@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "collation.h"
@@ -183,14 +184,17 @@ private:
         }
         for (std::size_t digit = 1; digit < starts.size(); ++digit)
             starts[digit] += starts[digit - 1];
-        std::vector<quint32> lines(group.end - group.begin);
+        // Left uncleared: every place is written below, and clearing megabytes of fresh memory
+        // in one go would keep the window waiting.
+        const std::size_t size = group.end - group.begin;
+        const auto lines = std::make_unique_for_overwrite<quint32[]>(size);
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
         // Both passes over a large group take long enough to need event handling on the way.
         for (std::size_t i = group.begin; i < group.end; ++i) {
             lines[next[items_[i].chunk]++] = items_[i].line;
             pump_.SmallStep();
         }
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < size; ++i) {
             items_[group.begin + i].line = lines[i];
             pump_.SmallStep();
         }
