@@ -237,11 +237,26 @@ qsizetype CountSlashes(QStringView text) { return qsizetype(std::count(text.begi
 // parts that don't repeat the previous line's leading parts exactly, since the previous line
 // made those. For sorted lines this is close to the real count, so it sizes the builder's
 // index without waste.
+// Sorted lines lie all over the text: passes over them in order ask for the first bytes of a
+// line a few lines ahead of the one at `index`.
+void PrefetchAhead(const Listing &listing, std::size_t index)
+{
+#if defined(__GNUC__)
+    constexpr std::size_t kLinesAhead = 16;
+    if (index + kLinesAhead < listing.lines.size())
+        __builtin_prefetch(listing.text.constData() + listing.lines[index + kLinesAhead].start);
+#else
+    Q_UNUSED(listing);
+    Q_UNUSED(index);
+#endif
+}
+
 qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 {
     qsizetype bound = 1;
     QStringView previous;
     for (std::size_t i = 0; i < listing.lines.size(); ++i) {
+        PrefetchAhead(listing, i);
         const QStringView line = listing.Line(i);
         qsizetype same = 0;
         bool partEndsHere = false;  // the parts up to `same` are the previous line's, whole
@@ -265,6 +280,9 @@ qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 Listing MakeListing(QString text, EventThrottle &pump)
 {
     Listing listing;
+    // Room for lines of 16 characters on average, so that a listing of usual paths is not
+    // copied to larger memory on the way, in steps too long for the window.
+    ReserveLarge(listing.lines, std::size_t(text.size() / 16) + 1);
     ForEachLine(text, [&](qsizetype start, qsizetype length) {
         listing.lines.push_back({quint32(start), quint32(length)});
         pump.SmallStep();
@@ -332,12 +350,7 @@ ContentTree BuildTree(Listing listing, JobProgress &progress)
     std::size_t line = 0;
     for (; line < count && !progress.Cancelled(); ++line) {
         const bool eventsProcessed = pump.SmallStep();
-#if defined(__GNUC__)
-        // Sorted lines lie all over the text: their first bytes are asked for a few lines ahead.
-        constexpr std::size_t kLinesAhead = 16;
-        if (line + kLinesAhead < count)
-            __builtin_prefetch(listing.text.constData() + listing.lines[line + kLinesAhead].start);
-#endif
+        PrefetchAhead(listing, line);
         if (res == NoNode)
             res = builder.AddPath(RootNode, u"res");
         builder.AddPath(res, listing.Line(line));
