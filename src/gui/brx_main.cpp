@@ -77,7 +77,7 @@ bool TF_Main::FormCreate()
     paths_ = ProgramPaths::ForExecutable(executablePath_);
     rememberedList_ = RememberedList(paths_.UnpackListFile);
     F_Settings->GetSettings(paths_);
-    MenuItem0->setEnabled(F_Settings->ui->Chb_CheckCRC->isChecked());
+    MenuItem0->setEnabled(F_Settings->Options().checkCRC);
     F_Settings->CB_LangChange();
     setWindowTitle(windowTitle() + QStringLiteral(" v.") + VersionResource::FileVersion(executablePath_) + QStringLiteral(" by Morvane"));
 
@@ -95,7 +95,7 @@ bool TF_Main::FormCreate()
     ChooseDirectories();
     // What a run that was stopped left behind goes now, in the background.
     RemoveLeftoverTemporaryFolders(UnpackDir);
-    if (F_Settings->ui->Chb_AutoTree->isChecked())
+    if (F_Settings->Options().autoTree)
         Btn_GetContentsClick(this);
     // The window was closed during the listing: the program ends, nothing further starts.
     if (!QuitRequested)
@@ -107,9 +107,9 @@ bool TF_Main::FormCreate()
 
 void TF_Main::ChooseDirectories()
 {
-    if (F_Settings->ui->Chb_UserPath->isChecked()) {
-        PackDir = F_Settings->ui->LEdit_PackPath->text();
-        UnpackDir = F_Settings->ui->LEdit_UnpackPath->text();
+    if (const ProgramOptions options = F_Settings->Options(); options.userPath) {
+        PackDir = options.packPath;
+        UnpackDir = options.unpackPath;
     } else {
         PackDir = paths_.DefaultPackDir;
         UnpackDir = paths_.DefaultUnpackDir;
@@ -151,7 +151,7 @@ void TF_Main::VTClick()
 
 void TF_Main::Localization()
 {
-    const int language = F_Settings->ui->CB_Lang->currentIndex();
+    const int language = F_Settings->Options().language;
     const auto text = [language](TextId id) { return InterfaceText(id, language); };
     ApplyProgramTexts(language);
 
@@ -284,7 +284,7 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
 {
     if (ui->LB_Unpack->Entries().rowCount() == 0)
         return;
-    if (F_Settings->ui->Chb_SaveChoice->isChecked())
+    if (F_Settings->Options().saveChoice)
         SaveUnpackList();
     if (!UnpackPathsAreUsable()) {
         // A stopped job must not turn the next one into a comparison with the other folder.
@@ -294,7 +294,7 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
     // An unpack with comparison writes into a folder made for it alone, which the comparison
     // empties and removes: nothing of the user's is ever in it.
     QString temporaryFolder;
-    if (F_Settings->ui->Chb_CheckCRC->isChecked() && !CompareMode) {
+    if (F_Settings->Options().checkCRC && !CompareMode) {
         const TemporaryOutputFolder made = CreateTemporaryOutputFolder(UnpackDir);
         if (made.failure) {
             Prompts().ShowMessage(this, *made.failure);
@@ -329,16 +329,16 @@ void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
 
 void TF_Main::FinishUnpack(QObject *sender, const QString &temporaryFolder)
 {
-    if (F_Settings->ui->Chb_CheckCRC->isChecked()) {
+    if (F_Settings->Options().checkCRC) {
         ui->Btn_Cancel->setEnabled(false);
-        RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->ui->Chb_BackupFiles->isChecked(),
+        RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->Options().backupFiles,
                            temporaryFolder);
     }
     CompareMode = false;
     CancelRequested = false;
     // Leaving busy mode empties the bar; entering it for the next job enables Cancel again.
     SetBusy(sender, true);
-    if (F_Settings->ui->Chb_OpenFolder->isChecked())
+    if (F_Settings->Options().openFolder)
         ShowFileManagerFailure(Services().OpenFolder(UnpackDir));
 }
 
@@ -394,13 +394,13 @@ void TF_Main::SaveUnpackList() { rememberedList_.Save(ui->LB_Unpack->Entries().E
 
 void TF_Main::RestoreUnpackList()
 {
-    if (!F_Settings->ui->Chb_SaveChoice->isChecked())
+    if (!F_Settings->Options().saveChoice)
         return;
     std::optional<QStringList> entries = rememberedList_.Restore();
     if (!entries)
         return;
     ui->LB_Unpack->Entries().SetEntries(std::move(*entries));
-    if (F_Settings->ui->Chb_AutoUnpack->isChecked())
+    if (F_Settings->Options().autoUnpack)
         Btn_UnpackClick(this);
 }
 

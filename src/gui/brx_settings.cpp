@@ -137,6 +137,23 @@ void TF_Settings::Localize(int language)
 
 void TF_Settings::CB_LangChange() { Q_EMIT LanguageChosen(); }
 
+ProgramOptions TF_Settings::Options() const
+{
+    ProgramOptions options;
+    options.language = ui->CB_Lang->currentIndex();
+    options.userPath = ui->Chb_UserPath->isChecked();
+    options.packPath = ui->LEdit_PackPath->text();
+    options.unpackPath = ui->LEdit_UnpackPath->text();
+    options.compareFolder = ui->LEdit_CompareFolder->text();
+    options.autoTree = ui->Chb_AutoTree->isChecked();
+    options.saveChoice = ui->Chb_SaveChoice->isChecked();
+    options.autoUnpack = ui->Chb_AutoUnpack->isChecked();
+    options.checkCRC = ui->Chb_CheckCRC->isChecked();
+    options.backupFiles = ui->Chb_BackupFiles->isChecked();
+    options.openFolder = ui->Chb_OpenFolder->isChecked();
+    return options;
+}
+
 void TF_Settings::Chb_UserPathClick()
 {
     const bool checked = ui->Chb_UserPath->isChecked();

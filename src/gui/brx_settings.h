@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "program_options.h"
 #include "program_paths.h"
 #include "ui_brx_settings.h"
 
@@ -28,6 +29,9 @@ public:
 
     // The language box's change handler; start-up calls it once directly.
     void CB_LangChange();
+
+    // The options as the controls show them now.
+    ProgramOptions Options() const;
 
     Ui::TF_Settings *ui;
 

@@ -81,7 +81,11 @@ public:
     QString answer;
 };
 
+using BoolOption = bool ProgramOptions::*;
+
 } // namespace
+
+Q_DECLARE_METATYPE(BoolOption)
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
@@ -280,6 +284,58 @@ private Q_SLOTS:
         Click(ui.Chb_UserPath);
         QVERIFY(!ui.LEdit_UnpackPath->isEnabled() && !ui.Btn_SelPackDir->isEnabled());
         QCOMPARE(prompts.messages, QStringList());
+    }
+
+    // The main window reads the options when it acts: every click shows in them at once.
+    void optionsFollowEveryClick_data()
+    {
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<BoolOption>("option");
+        QTest::newRow("user path") << QStringLiteral("Chb_UserPath") << &ProgramOptions::userPath;
+        QTest::newRow("auto tree") << QStringLiteral("Chb_AutoTree") << &ProgramOptions::autoTree;
+        QTest::newRow("save choice") << QStringLiteral("Chb_SaveChoice") << &ProgramOptions::saveChoice;
+        QTest::newRow("auto unpack") << QStringLiteral("Chb_AutoUnpack") << &ProgramOptions::autoUnpack;
+        QTest::newRow("check CRC") << QStringLiteral("Chb_CheckCRC") << &ProgramOptions::checkCRC;
+        QTest::newRow("backup files") << QStringLiteral("Chb_BackupFiles") << &ProgramOptions::backupFiles;
+        QTest::newRow("open folder") << QStringLiteral("Chb_OpenFolder") << &ProgramOptions::openFolder;
+    }
+    void optionsFollowEveryClick()
+    {
+        QFETCH(QString, boxName);
+        QFETCH(BoolOption, option);
+        test::RecordingPrompts prompts;
+        // The parents of the two dependent boxes are on, so that every box can be clicked.
+        const auto program = Start("[Settings]\r\nSaveChoice=1\r\nCheckCRC=1\r\n");
+        QVERIFY(program);
+        OpenSettings(*program);
+        auto *box = program->settings().findChild<QCheckBox *>(boxName);
+        QVERIFY(box && box->isEnabled());
+        const bool before = program->settings().Options().*option;
+
+        Click(box);
+        QCOMPARE(program->settings().Options().*option, !before);
+        Click(box);
+        QCOMPARE(program->settings().Options().*option, before);
+    }
+
+    void optionsHoldTheTypedPathsAndTheLanguage()
+    {
+        test::RecordingPrompts prompts;
+        const auto program = Start("[Settings]\r\nUserLang=1\r\nUserPath=1\r\nCheckCRC=1\r\n"
+                                   "PackDir=/p\r\nUnpackDir=/u\r\nCompDir=/c\r\n");
+        QVERIFY(program);
+        OpenSettings(*program);
+        const Ui::TF_Settings &ui = program->controls();
+        QCOMPARE(program->settings().Options().language, 1);
+        for (QLineEdit *edit : {ui.LEdit_PackPath, ui.LEdit_UnpackPath, ui.LEdit_CompareFolder}) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClick(edit, 'x');
+        }
+        const ProgramOptions options = program->settings().Options();
+        QCOMPARE(options.packPath, QStringLiteral("/px"));
+        QCOMPARE(options.unpackPath, QStringLiteral("/ux"));
+        QCOMPARE(options.compareFolder, QStringLiteral("/cx"));
     }
 
     void typingFollowedAtEachKey_data()
