@@ -13,15 +13,15 @@ namespace zelq {
 // (a file listed as both a file and a folder).
 enum ChangeMark : quint8 {
     NoChange = 0,
-    NewFile = 1,         // a file that the baseline did not have
-    ChangedContent = 2,  // a file whose size or CRC-32 differs from the baseline's
-    HoldsChanges = 4,    // a folder with a new or changed file somewhere below it
+    NewFile = 1,        // a file that the baseline did not have
+    ChangedContent = 2, // a file whose size or CRC-32 differs from the baseline's
+    HoldsChanges = 4,   // a folder with a new or changed file somewhere below it
 };
 
 // One mark per node of a ContentTree, made from the difference of the snapshots the tree was
 // loaded with. Removed files have no node, so they mark nothing.
 class ChangeMarks {
-public:
+  public:
     ChangeMarks() = default;
     static ChangeMarks ForTree(const ContentTree &tree, const SnapshotDifference &difference);
 
@@ -32,7 +32,7 @@ public:
     // How many nodes are marked new or changed files.
     qsizetype ChangedFileCount() const { return changedFiles_; }
 
-private:
+  private:
     std::vector<quint8> marks_;
     qsizetype changedFiles_ = 0;
 };

@@ -23,7 +23,7 @@ struct SnapshotEntry {
 // The saved file has the long listing's own form (UTF-8 with a byte-order mark, one
 // "<size>\t<crc-32 as 8 hex digits>\t<path>" line per file, CR LF), so one reader serves both.
 class PackageSnapshot {
-public:
+  public:
     PackageSnapshot() = default;
     explicit PackageSnapshot(std::vector<SnapshotEntry> entries) : entries_(std::move(entries)) {}
 
@@ -48,7 +48,7 @@ public:
     // for SortListing and BuildTree.
     Listing ShortListing() const;
 
-private:
+  private:
     std::vector<SnapshotEntry> entries_;
 };
 

@@ -65,7 +65,7 @@ class TestEntrySafety : public QObject {
     // Extracts everything of the packages folder into `output` and returns the summary.
     ExtractionSummary ExtractAll(const QString &packages, const QString &output, Messages &warnings, Messages &errors)
     {
-        Outcome<std::vector<Package>> opened = OpenPackages(FsPath(packages));
+        UnpackResult<std::vector<Package>> opened = OpenPackages(FsPath(packages));
         if (!opened.Ok())
             qFatal("%s", opened.Error().c_str());
         OutputTree tree(FsPath(output));

@@ -202,7 +202,7 @@ private Q_SLOTS:
         TestEntry stored = FileEntry("res/b.bin", large);
         stored.method = ZIP_CM_STORE;
         QVERIFY(WriteTestPackage(Package("a.pkg"), {FileEntry("res/a.txt", "first"), stored}));
-        Outcome<std::vector<zelq::Package>> packages = OpenPackages(FsPath(Packages()));
+        UnpackResult<std::vector<zelq::Package>> packages = OpenPackages(FsPath(Packages()));
         QVERIFY(packages.Ok());
         if (directoryReadFirst)
             QVERIFY(packages.Value().front().Directory());

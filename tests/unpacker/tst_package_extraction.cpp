@@ -36,7 +36,7 @@ class TestPackageExtraction : public QObject {
     Extraction Extract(const QByteArray &filter, std::uint64_t wholeEntryLimit = EntryReader::kDefaultWholeEntryLimit)
     {
         Extraction extraction;
-        Outcome<std::vector<zelq::Package>> packages = OpenPackages(FsPath(Packages()));
+        UnpackResult<std::vector<zelq::Package>> packages = OpenPackages(FsPath(Packages()));
         if (!packages.Ok())
             qFatal("%s", packages.Error().c_str());
         OutputTree output(FsPath(Output()));

@@ -34,7 +34,7 @@ std::unique_ptr<char[]> ReadExactly(PackageBytes &bytes, std::uint64_t offset, s
         return nullptr;
     // Not cleared first: every byte is read over.
     auto data = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(size));
-    const Outcome<std::size_t> read = bytes.ReadAt(offset, data.get(), static_cast<std::size_t>(size));
+    const UnpackResult<std::size_t> read = bytes.ReadAt(offset, data.get(), static_cast<std::size_t>(size));
     if (!read.Ok() || read.Value() != size)
         return nullptr;
     return data;

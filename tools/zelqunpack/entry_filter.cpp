@@ -56,6 +56,14 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name)
     return pattern.ends_with(".*") && MatchesPlainWildcard(pattern.substr(0, pattern.size() - 2), name);
 }
 
+bool MatchesEveryName(std::string_view pattern)
+{
+    const auto onlyStars = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of('*') == std::string_view::npos;
+    };
+    return onlyStars(pattern) || (pattern.ends_with(".*") && onlyStars(pattern.substr(0, pattern.size() - 2)));
+}
+
 EntryFilter::EntryFilter(std::string_view text)
 {
     // "gui/" names the same folder as "gui".

@@ -17,6 +17,11 @@ public:
     bool IsEmpty() const { return target_.empty() && pattern_.empty(); }
     bool Matches(std::string_view path) const;
 
+    // The folder before the pattern, or the named file or folder; empty for the top folder.
+    const std::string &Target() const { return target_; }
+    // The pattern for the names below Target(); empty when the filter has no wildcard.
+    const std::string &Pattern() const { return pattern_; }
+
 private:
     std::string target_;  // the folder before the pattern, or the named file or folder
     std::string pattern_; // empty when the filter has no wildcard
@@ -25,5 +30,8 @@ private:
 // Whether `name` matches the wildcard pattern, letters A-Z in either case. A pattern ending
 // in ".*" also takes names that stop where the dot would be, as "*.*" takes "Makefile".
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
+
+// Whether the pattern takes every name, as "*" and "*.*" do.
+bool MatchesEveryName(std::string_view pattern);
 
 } // namespace zelq

@@ -43,6 +43,24 @@ void CheckListing(const std::string &listing)
     }
 }
 
+// The long listing names the same paths in the same order, each after its size and CRC-32.
+void CheckLongListing(const std::string &listing, const std::string &longListing)
+{
+    std::string paths;
+    for (std::size_t start = 0; start < longListing.size();) {
+        const std::size_t end = longListing.find("\r\n", start);
+        const std::size_t firstTab = longListing.find('\t', start);
+        const std::size_t secondTab = firstTab == std::string::npos ? firstTab : longListing.find('\t', firstTab + 1);
+        if (end == std::string::npos || secondTab == std::string::npos || secondTab > end
+            || secondTab - firstTab != 9)
+            std::abort();
+        paths.append(longListing, secondTab + 1, end + 2 - (secondTab + 1));
+        start = end + 2;
+    }
+    if (paths != listing)
+        std::abort();
+}
+
 // Nothing but plain folders and files may appear below the output folder, none deeper below
 // res/ than the limit, none with a path longer than the system's.
 void CheckOutput()
@@ -98,13 +116,16 @@ void CheckLayout(const Package &package, const EntryFilter &filter)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
-    Outcome<Package> package = Package::OpenBytes(bytes, "input.pkg");
+    UnpackResult<Package> package = Package::OpenBytes(bytes, "input.pkg");
     if (!package.Ok())
         return 0;
     const MessageSink ignore = [](const std::string &) {};
     std::string listing;
-    AppendListing(package.Value(), listing, ignore);
+    AppendListing(std::span(&package.Value(), 1), ListingForm::Paths, listing, ignore);
     CheckListing(listing);
+    std::string longListing;
+    AppendListing(std::span(&package.Value(), 1), ListingForm::Long, longListing, ignore);
+    CheckLongListing(listing, longListing);
 
     // "*.*" takes everything; the first listed path tries the filter for one file or folder.
     const std::string firstPath = listing.substr(0, listing.find("\r\n"));

@@ -26,6 +26,11 @@ constexpr int kExitUsage = 2;
 constexpr char kUsage[] = "Usage:\n"
                           "  zelqunpack -l <packages folder>\n"
                           "      Lists the files of every package (*.pkg), paths below res/, UTF-8, CR LF.\n"
+                          "  zelqunpack -L <packages folder>\n"
+                          "      The long listing: the same lines in the same order, each as\n"
+                          "      <size in bytes> TAB <CRC-32, 8 lowercase hex digits> TAB <path>,\n"
+                          "      read from the packages' directories (nothing is unpacked). Where a later\n"
+                          "      package replaces a file, every line of that path tells the replacement.\n"
                           "  zelqunpack -x <packages folder> -o <output folder> -I <filter>\n"
                           "      Extracts the matching files to <output folder>/res/<path>.\n"
                           "      The filter is a file, a folder, or a folder followed by a pattern\n"
@@ -36,7 +41,7 @@ constexpr char kUsage[] = "Usage:\n"
                           "Exit status: 0 done, 1 failure or nothing extracted, 2 wrong command line.\n";
 
 struct CommandLine {
-    enum class Mode { Help, List, Extract };
+    enum class Mode { Help, List, LongList, Extract };
     Mode mode = Mode::Help;
     std::string packagesFolder;
     std::optional<std::string> outputFolder;
@@ -57,12 +62,14 @@ ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
         const bool hasValue = i + 1 < arguments.size();
         if (option == "-h" || option == "--help")
             return {CommandLine{}, {}};
-        if (option == "-l" || option == "-x") {
+        if (option == "-l" || option == "-L" || option == "-x") {
             if (mode)
-                return {std::nullopt, "give either -l or -x, once"};
+                return {std::nullopt, "give one of -l, -L or -x, once"};
             if (!hasValue)
                 return {std::nullopt, option + " needs the packages folder"};
-            mode = option == "-l" ? CommandLine::Mode::List : CommandLine::Mode::Extract;
+            mode = option == "-l"   ? CommandLine::Mode::List
+                   : option == "-L" ? CommandLine::Mode::LongList
+                                    : CommandLine::Mode::Extract;
             commandLine.packagesFolder = arguments[++i];
         } else if (option == "-o") {
             if (!hasValue)
@@ -76,7 +83,7 @@ ParseResult ParseCommandLine(const std::vector<std::string> &arguments)
         }
     }
     if (!mode)
-        return {std::nullopt, "give -l or -x"};
+        return {std::nullopt, "give -l, -L or -x"};
     commandLine.mode = *mode;
     const bool extracting = *mode == CommandLine::Mode::Extract;
     if (extracting && (!commandLine.outputFolder || !commandLine.filter))
@@ -96,9 +103,9 @@ void Warn(const std::string &message)
     PrintMessage("warning", message);
 }
 
-int List(const std::string &packagesFolder)
+int List(const std::string &packagesFolder, ListingForm form)
 {
-    const Listing listing = ListPackages(PathFromUtf8(packagesFolder), Warn);
+    const Listing listing = ListPackages(PathFromUtf8(packagesFolder), Warn, form);
     if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size()
         || std::fflush(stdout) != 0) {
         PrintMessage("error", "cannot write the listing");
@@ -118,7 +125,7 @@ int Extract(const CommandLine &commandLine)
         PrintMessage("error", "nothing extracted: the filter is empty");
         return kExitFailure;
     }
-    Outcome<std::vector<Package>> packages = OpenPackages(PathFromUtf8(commandLine.packagesFolder));
+    UnpackResult<std::vector<Package>> packages = OpenPackages(PathFromUtf8(commandLine.packagesFolder));
     if (!packages.Ok()) {
         PrintMessage("error", packages.Error());
         return kExitFailure;
@@ -147,7 +154,9 @@ int Run(const std::vector<std::string> &arguments)
         std::fputs(kUsage, stdout);
         return kExitSuccess;
     case CommandLine::Mode::List:
-        return List(parsed.commandLine->packagesFolder);
+        return List(parsed.commandLine->packagesFolder, ListingForm::Paths);
+    case CommandLine::Mode::LongList:
+        return List(parsed.commandLine->packagesFolder, ListingForm::Long);
     case CommandLine::Mode::Extract:
         return Extract(*parsed.commandLine);
     }

@@ -124,7 +124,7 @@ zip_int64_t ReadSource(void *state, void *data, zip_uint64_t length, zip_source_
         source.position = 0;
         return 0;
     case ZIP_SOURCE_READ: {
-        const Outcome<std::size_t> read = source.bytes->ReadAt(source.position, data, static_cast<std::size_t>(length));
+        const UnpackResult<std::size_t> read = source.bytes->ReadAt(source.position, data, static_cast<std::size_t>(length));
         if (!read.Ok()) {
             zip_error_set(&source.error, ZIP_ER_READ, EIO);
             return -1;
@@ -197,20 +197,20 @@ Package::~Package()
         zip_error_fini(&source_->error);
 }
 
-Outcome<Package> Package::OpenFile(const std::filesystem::path &file)
+UnpackResult<Package> Package::OpenFile(const std::filesystem::path &file)
 {
-    Outcome<std::unique_ptr<PackageBytes>> bytes = OpenPackageFile(file);
+    UnpackResult<std::unique_ptr<PackageBytes>> bytes = OpenPackageFile(file);
     if (!bytes.Ok())
         return Failure{bytes.Error()};
     return Open(std::move(bytes.Value()), Utf8FromPath(file));
 }
 
-Outcome<Package> Package::OpenBytes(std::string_view bytes, std::string displayName)
+UnpackResult<Package> Package::OpenBytes(std::string_view bytes, std::string displayName)
 {
     return Open(std::make_unique<MemoryBytes>(bytes), std::move(displayName));
 }
 
-Outcome<Package> Package::Open(std::unique_ptr<PackageBytes> bytes, std::string displayName)
+UnpackResult<Package> Package::Open(std::unique_ptr<PackageBytes> bytes, std::string displayName)
 {
     // The library would take an empty file for an empty archive.
     if (bytes->Size() == 0)
@@ -325,7 +325,7 @@ void Package::VisitFiles(const MessageSink &warn, const FileVisitor &visit) cons
     }
 }
 
-Outcome<std::vector<Package>> OpenPackages(const std::filesystem::path &folder)
+UnpackResult<std::vector<Package>> OpenPackages(const std::filesystem::path &folder)
 {
     const std::string folderName = Utf8FromPath(folder);
     std::error_code error;
@@ -350,7 +350,7 @@ Outcome<std::vector<Package>> OpenPackages(const std::filesystem::path &folder)
     std::vector<Package> packages;
     packages.reserve(names.size());
     for (const std::string &name : names) {
-        Outcome<Package> package = Package::OpenFile(folder / PathFromUtf8(name));
+        UnpackResult<Package> package = Package::OpenFile(folder / PathFromUtf8(name));
         if (!package.Ok())
             return Failure{package.Error()};
         packages.push_back(std::move(package.Value()));

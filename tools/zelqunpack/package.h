@@ -1,7 +1,7 @@
 #pragma once
 
 #include "central_directory.h"
-#include "outcome.h"
+#include "unpack_result.h"
 #include "package_bytes.h"
 
 #include <zip.h>
@@ -31,11 +31,11 @@ struct ArchiveSource;
 // One package (a ZIP archive whose entries lie below "res/"), open for reading.
 class Package {
 public:
-    static Outcome<Package> OpenFile(const std::filesystem::path &file);
+    static UnpackResult<Package> OpenFile(const std::filesystem::path &file);
     // A package held in memory, e.g. fuzzer input; `bytes` must outlive the package.
-    static Outcome<Package> OpenBytes(std::string_view bytes, std::string displayName);
+    static UnpackResult<Package> OpenBytes(std::string_view bytes, std::string displayName);
     // A package read through any source of bytes.
-    static Outcome<Package> Open(std::unique_ptr<PackageBytes> bytes, std::string displayName);
+    static UnpackResult<Package> Open(std::unique_ptr<PackageBytes> bytes, std::string displayName);
 
     Package(Package &&other) noexcept;
     Package &operator=(Package &&other) = delete;
@@ -84,6 +84,6 @@ private:
 // Opens every package (file named *.pkg, any letter case) of the folder, in name order.
 // Fails on a missing or unreadable folder, a folder without packages, or a package that is
 // not a valid archive; the failure names the path concerned.
-Outcome<std::vector<Package>> OpenPackages(const std::filesystem::path &folder);
+UnpackResult<std::vector<Package>> OpenPackages(const std::filesystem::path &folder);
 
 } // namespace zelq

@@ -20,13 +20,13 @@ public:
     std::uint64_t Size() const override { return file_.Size(); }
 
 private:
-    Outcome<std::size_t> ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size) override
+    UnpackResult<std::size_t> ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size) override
     {
         if (size >= kBlockSize)
             return file_.ReadAt(offset, buffer, size);
         if (offset < blockOffset_ || offset + size > blockOffset_ + blockLength_) {
             block_.resize(kBlockSize);
-            Outcome<std::size_t> read = file_.ReadAt(offset, block_.data(), kBlockSize);
+            UnpackResult<std::size_t> read = file_.ReadAt(offset, block_.data(), kBlockSize);
             if (!read.Ok())
                 return read;
             blockOffset_ = offset;
@@ -47,18 +47,18 @@ private:
 
 } // namespace
 
-Outcome<std::size_t> PackageBytes::ReadAt(std::uint64_t offset, void *buffer, std::size_t size)
+UnpackResult<std::size_t> PackageBytes::ReadAt(std::uint64_t offset, void *buffer, std::size_t size)
 {
     if (size == 0)
         return std::size_t(0);
-    Outcome<std::size_t> read = ReadFromPackage(offset, buffer, size);
+    UnpackResult<std::size_t> read = ReadFromPackage(offset, buffer, size);
     const std::uint64_t expected = offset >= Size() ? 0 : std::min<std::uint64_t>(size, Size() - offset);
     if (read.Ok() && read.Value() < expected)
         shrank_ = true;
     return read;
 }
 
-Outcome<std::size_t> MemoryBytes::ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size)
+UnpackResult<std::size_t> MemoryBytes::ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size)
 {
     if (offset >= bytes_.size())
         return std::size_t(0);
@@ -67,9 +67,9 @@ Outcome<std::size_t> MemoryBytes::ReadFromPackage(std::uint64_t offset, void *bu
     return count;
 }
 
-Outcome<std::unique_ptr<PackageBytes>> OpenPackageFile(const std::filesystem::path &file)
+UnpackResult<std::unique_ptr<PackageBytes>> OpenPackageFile(const std::filesystem::path &file)
 {
-    Outcome<PackageFile> opened = PackageFile::Open(file);
+    UnpackResult<PackageFile> opened = PackageFile::Open(file);
     if (!opened.Ok())
         return Failure{opened.Error()};
     return std::unique_ptr<PackageBytes>(std::make_unique<FileBytes>(std::move(opened.Value())));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "unpack_result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,13 +21,13 @@ public:
 
     // Copies the bytes from `offset` on into `buffer`; returns how many there were: fewer
     // than asked only at the end of the package. Fails on a failure of the system.
-    Outcome<std::size_t> ReadAt(std::uint64_t offset, void *buffer, std::size_t size);
+    UnpackResult<std::size_t> ReadAt(std::uint64_t offset, void *buffer, std::size_t size);
 
     // True once a read found the package shorter than it was when opened.
     bool Shrank() const { return shrank_; }
 
 private:
-    virtual Outcome<std::size_t> ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size) = 0;
+    virtual UnpackResult<std::size_t> ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size) = 0;
 
     bool shrank_ = false;
 };
@@ -39,13 +39,13 @@ public:
     std::uint64_t Size() const override { return bytes_.size(); }
 
 private:
-    Outcome<std::size_t> ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size) override;
+    UnpackResult<std::size_t> ReadFromPackage(std::uint64_t offset, void *buffer, std::size_t size) override;
 
     std::string_view bytes_;
 };
 
 // Opens a package file for reading through the system's positioned reads. Small reads are
 // served from one block read ahead, as the archive library reads a header in several pieces.
-Outcome<std::unique_ptr<PackageBytes>> OpenPackageFile(const std::filesystem::path &file);
+UnpackResult<std::unique_ptr<PackageBytes>> OpenPackageFile(const std::filesystem::path &file);
 
 } // namespace zelq

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "unpack_result.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace zelq {
 // fault when the lost part is touched, a read just comes back short.
 class PackageFile {
 public:
-    static Outcome<PackageFile> Open(const std::filesystem::path &file);
+    static UnpackResult<PackageFile> Open(const std::filesystem::path &file);
 
     PackageFile(PackageFile &&other) noexcept
         : handle_(std::exchange(other.handle_, kNoHandle)), size_(other.size_), name_(std::move(other.name_))
@@ -29,7 +29,7 @@ public:
     std::uint64_t Size() const { return size_; }
 
     // Reads until `size` bytes are read or the file ends; returns how many were read.
-    Outcome<std::size_t> ReadAt(std::uint64_t offset, void *buffer, std::size_t size) const;
+    UnpackResult<std::size_t> ReadAt(std::uint64_t offset, void *buffer, std::size_t size) const;
 
 private:
 #ifdef _WIN32

@@ -12,14 +12,14 @@ namespace zelq {
 
 namespace {
 
-Failure SystemFailure(const std::string &name, int code)
+UnpackFailure SystemFailure(const std::string &name, int code)
 {
     return Failure{"cannot read package: " + name + " (" + std::generic_category().message(code) + ")"};
 }
 
 } // namespace
 
-Outcome<PackageFile> PackageFile::Open(const std::filesystem::path &file)
+UnpackResult<PackageFile> PackageFile::Open(const std::filesystem::path &file)
 {
     std::string name = Utf8FromPath(file);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -40,7 +40,7 @@ PackageFile::~PackageFile()
         ::close(handle_);
 }
 
-Outcome<std::size_t> PackageFile::ReadAt(std::uint64_t offset, void *buffer, std::size_t size) const
+UnpackResult<std::size_t> PackageFile::ReadAt(std::uint64_t offset, void *buffer, std::size_t size) const
 {
     char *bytes = static_cast<char *>(buffer);
     std::size_t total = 0;

@@ -10,7 +10,7 @@ namespace zelq {
 
 namespace {
 
-Failure SystemFailure(const std::string &name)
+UnpackFailure SystemFailure(const std::string &name)
 {
     return Failure{"cannot read package: " + name + " ("
                    + std::system_category().message(static_cast<int>(::GetLastError())) + ")"};
@@ -18,7 +18,7 @@ Failure SystemFailure(const std::string &name)
 
 } // namespace
 
-Outcome<PackageFile> PackageFile::Open(const std::filesystem::path &file)
+UnpackResult<PackageFile> PackageFile::Open(const std::filesystem::path &file)
 {
     std::string name = Utf8FromPath(file);
     const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -27,7 +27,7 @@ Outcome<PackageFile> PackageFile::Open(const std::filesystem::path &file)
         return SystemFailure(name);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle, &size)) {
-        Failure failure = SystemFailure(name);
+        UnpackFailure failure = SystemFailure(name);
         ::CloseHandle(handle);
         return failure;
     }
@@ -40,7 +40,7 @@ PackageFile::~PackageFile()
         ::CloseHandle(handle_);
 }
 
-Outcome<std::size_t> PackageFile::ReadAt(std::uint64_t offset, void *buffer, std::size_t size) const
+UnpackResult<std::size_t> PackageFile::ReadAt(std::uint64_t offset, void *buffer, std::size_t size) const
 {
     char *bytes = static_cast<char *>(buffer);
     std::size_t total = 0;

@@ -30,7 +30,7 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
 bool HasSignatureAt(PackageBytes &bytes, std::uint64_t offset)
 {
     std::array<char, 4> found{};
-    const Outcome<std::size_t> read = bytes.ReadAt(offset, found.data(), found.size());
+    const UnpackResult<std::size_t> read = bytes.ReadAt(offset, found.data(), found.size());
     return read.Ok() && read.Value() == found.size() && found == kDescriptorSignature;
 }
 
@@ -38,7 +38,7 @@ PackagePiece MeasuredPiece(PackageBytes &bytes, const DirectoryRecord &record, s
 {
     PackagePiece piece{record.localHeaderOffset, SaturatingAdd(record.localHeaderOffset, kLocalHeaderSize), index};
     std::array<char, kLocalHeaderSize> header{};
-    const Outcome<std::size_t> read = bytes.ReadAt(record.localHeaderOffset, header.data(), header.size());
+    const UnpackResult<std::size_t> read = bytes.ReadAt(record.localHeaderOffset, header.data(), header.size());
     // Without a readable local header the entry cannot be read either; its header's place
     // is all it takes up.
     if (!read.Ok() || read.Value() != header.size()

@@ -76,7 +76,7 @@ PackageWriter::~PackageWriter()
         zip_discard(archive_);
 }
 
-Outcome<PackageWriter> PackageWriter::Create(const std::filesystem::path &file, int compressionLevel)
+UnpackResult<PackageWriter> PackageWriter::Create(const std::filesystem::path &file, int compressionLevel)
 {
     const std::string displayName = Utf8FromPath(file);
     int code = ZIP_ER_OK;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "unpack_result.h"
 #include "synthetic_content.h"
 
 #include <zip.h>
@@ -18,7 +18,7 @@ namespace zelq {
 class PackageWriter {
 public:
     // `compressionLevel` is deflate's 1 (fastest) to 9 (smallest).
-    static Outcome<PackageWriter> Create(const std::filesystem::path &file, int compressionLevel);
+    static UnpackResult<PackageWriter> Create(const std::filesystem::path &file, int compressionLevel);
 
     PackageWriter(PackageWriter &&other) noexcept;
     PackageWriter &operator=(PackageWriter &&) = delete;

@@ -130,7 +130,7 @@ std::vector<std::string> PatchPackageFiles()
 std::string WritePackage(const std::filesystem::path &file, int compressionLevel,
                          const std::function<std::string(PackageWriter &)> &addFiles)
 {
-    Outcome<PackageWriter> writer = PackageWriter::Create(file, compressionLevel);
+    UnpackResult<PackageWriter> writer = PackageWriter::Create(file, compressionLevel);
     if (!writer.Ok())
         return writer.Error();
     if (std::string error = addFiles(writer.Value()); !error.empty())

@@ -34,7 +34,7 @@ std::string PackFolder(const std::filesystem::path &folder, const std::filesyste
     if (error)
         return "cannot read " + Utf8FromPath(folder) + ": " + error.message();
     std::sort(paths.begin(), paths.end());
-    Outcome<PackageWriter> writer = PackageWriter::Create(package, kPackCompressionLevel);
+    UnpackResult<PackageWriter> writer = PackageWriter::Create(package, kPackCompressionLevel);
     if (!writer.Ok())
         return writer.Error();
     for (const std::filesystem::path &path : paths) {
