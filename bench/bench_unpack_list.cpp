@@ -1,5 +1,6 @@
 // The unpack list at scale: adding 100,000 tree nodes to a list of 100,000 entries, pasting
-// 100,000 lines, deleting 100,000 selected entries. Run offscreen:
+// 100,000 lines, deleting 100,000 selected entries, each entry matched against the loaded tree
+// of 100,000 files. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_unpack_list
 #include <QApplication>
 #include <QClipboard>
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
     QStringList entries;
     for (int i = 0; i < 100000; ++i)
         entries.append(QStringLiteral("res\\maps\\map%1.bin").arg(i));
+    // Entries are matched against the loaded contents at every change, as after a load.
+    window.ui->LB_Unpack->Entries().SetContents(&window.ui->VT->Tree(), nullptr);
     window.ui->LB_Unpack->Entries().SetEntries(entries);
 
     ContentTreeView *tree = window.ui->VT;

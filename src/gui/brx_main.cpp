@@ -12,6 +12,7 @@
 #include "atomic_file.h"
 #include "brx_detail.h"
 #include "brx_settings.h"
+#include "changes_window.h"
 #include "compare_step.h"
 #include "content_tree_model.h"
 #include "interface_texts.h"
@@ -56,6 +57,8 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     connect(ui->Btn_AddToList, &QPushButton::clicked, this, &TF_Main::AddSelectionToList);
     connect(ui->LB_Unpack, &UnpackListBox::DroppedFromSource, this, &TF_Main::AddSelectionToList);
     ui->LB_Unpack->SetDragSource(ui->VT);
+    connect(ui->Chb_OnlyChanged, &QCheckBox::clicked, this, &TF_Main::Chb_OnlyChangedClick);
+    connect(ui->Btn_Changes, &QPushButton::clicked, this, &TF_Main::Btn_ChangesClick);
 
     qApp->installEventFilter(this);
 }
@@ -71,6 +74,8 @@ bool TF_Main::FormCreate()
     Starting = true;
     F_Settings = new TF_Settings(this);
     F_Details = new TF_Details(this);
+    F_Changes = new TF_Changes(this);
+    connect(F_Changes, &TF_Changes::AddChangedRequested, this, &TF_Main::AddChangedFilesToList);
     connect(F_Settings, &TF_Settings::LanguageChosen, this, &TF_Main::Localization);
     connect(F_Settings, &TF_Settings::CompareOptionChanged, MenuItem0, &QAction::setEnabled);
 
@@ -174,6 +179,21 @@ void TF_Main::Localization()
     F_Settings->Localize(language);
     F_Settings->setWindowTitle(ui->Btn_Settings->text());
     F_Details->setWindowTitle(text(TextId::DetailsCaption));
+    LocalizeChanges(language);
+}
+
+void TF_Main::LocalizeChanges(int language)
+{
+    const auto text = [language](TextId id) { return InterfaceText(id, language); };
+    ui->Chb_OnlyChanged->setText(text(TextId::MainOnlyChanged));
+    ui->Chb_OnlyChanged->setToolTip(text(TextId::MainOnlyChangedHint));
+    ui->Btn_Changes->setText(text(TextId::MainChanges));
+    ui->Btn_Changes->setToolTip(text(TextId::MainChangesHint));
+    ui->VT->Model()->SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
+                                   text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
+                                   text(TextId::MarkHoldsChangesHint)});
+    ui->VT->viewport()->update();
+    F_Changes->Localize(language);
 }
 
 bool TF_Main::UnpackPathsAreUsable()
@@ -194,6 +214,13 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     if (!UnpackPathsAreUsable())
         return;
     SetBusy(sender, false);
+    std::optional<PackageSnapshot> snapshot = RunLongListing();
+    if (QuitRequested)
+        return;
+    if (snapshot) {
+        LoadContent(this, std::move(snapshot));
+        return;
+    }
     const ListingCommand command =
         ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile, paths_.ListingScript);
     if (!command.script.isEmpty() && !WriteListingScript(command.script)) {
@@ -228,7 +255,21 @@ bool TF_Main::WriteListingScript(const QByteArray &script)
     return false;
 }
 
-void TF_Main::LoadContent(QObject *sender)
+std::optional<PackageSnapshot> TF_Main::RunLongListing()
+{
+    // Silent: whatever goes wrong here, the short listing runs next as always and reports it.
+    const ListingCommand command = ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile,
+                                                          paths_.ListingScript, QStringLiteral("-L"));
+    if (!command.script.isEmpty() && !WriteFileAtomically(paths_.ListingScript, command.script).isEmpty())
+        return std::nullopt;
+    if (!Services().RunToFile(command.program, command.arguments, command.outputFile).isEmpty() || QuitRequested) {
+        QFile::remove(paths_.ContentsFile);
+        return std::nullopt;
+    }
+    return TakeLongListing(paths_.ContentsFile);
+}
+
+void TF_Main::LoadContent(QObject *sender, std::optional<PackageSnapshot> snapshot)
 {
     CancelRequested = false;
     SetBusy(sender, false);
@@ -236,27 +277,70 @@ void TF_Main::LoadContent(QObject *sender)
     const ContentLoadResult result = LoadContentTree(paths_.ContentsFile, *ui->VT->Model(), observer);
     if (!result.message.isEmpty())
         Prompts().ShowMessage(this, result.message);
-    if (result.outcome == ContentLoadResult::Outcome::Loaded)
+    if (result.outcome == ContentLoadResult::Outcome::Loaded) {
         searchNode_ = RootNode;
+        LoadedChanges changes;
+        if (snapshot)
+            changes = CompareWithBaseline(PackageSnapshot::FileBeside(executablePath_), *snapshot, ui->VT->Tree());
+        ShowChanges(std::move(snapshot), std::move(changes));
+    }
     SetBusy(sender, true);
 }
 
 void TF_Main::AddSelectionToList()
 {
     ui->Btn_AddToList->setEnabled(false);
-    UnpackListBox *list = ui->LB_Unpack;
     const ContentTree &tree = ui->VT->Tree();
     QStringList additions;
-    int widest = 0;
-    for (NodeId node : ui->VT->SelectedNodes()) {
+    for (NodeId node : ui->VT->SelectedNodes())
         additions.append(MakeListPath(tree.PathParts(node), tree.HasChildren(node)));
-        widest = std::max(widest, EntryWidth(list, additions.constLast()));
-    }
+    MergeIntoList(additions);
+    ui->Btn_AddToList->setEnabled(true);
+}
+
+void TF_Main::MergeIntoList(const QStringList &additions)
+{
+    UnpackListBox *list = ui->LB_Unpack;
+    int widest = 0;
+    for (const QString &addition : additions)
+        widest = std::max(widest, EntryWidth(list, addition));
     ReplaceListEntries(MergeSorted(list->Entries().Entries(), additions));
     MaxItemWidth = std::max(MaxItemWidth, widest);
     SetHorizontalExtent(list, MaxItemWidth + 10);
-    ui->Btn_AddToList->setEnabled(true);
     UpdateUnpackButton(list);
+}
+
+void TF_Main::ShowChanges(std::optional<PackageSnapshot> snapshot, LoadedChanges changes)
+{
+    snapshot_ = std::move(snapshot);
+    const bool compared = snapshot_ && changes.compared;
+    if (compared)
+        ui->VT->Model()->SetChangeMarks(std::move(changes.marks));
+    ui->Chb_OnlyChanged->setVisible(compared);
+    ui->Btn_Changes->setVisible(compared);
+    if (compared && ui->Chb_OnlyChanged->isChecked())
+        ui->VT->ShowOnlyChanged(true);
+    else
+        ui->Chb_OnlyChanged->setChecked(false);
+    F_Changes->SetDifference(compared ? std::move(changes.difference) : SnapshotDifference());
+    if (!compared)
+        F_Changes->close();
+    ui->LB_Unpack->Entries().SetContents(&ui->VT->Tree(), snapshot_ ? &*snapshot_ : nullptr);
+}
+
+void TF_Main::Chb_OnlyChangedClick()
+{
+    ui->VT->ShowOnlyChanged(ui->Chb_OnlyChanged->isChecked());
+    // The tree shown afresh has no selection.
+    VTClick();
+}
+
+void TF_Main::Btn_ChangesClick() { F_Changes->ShowWindow(); }
+
+void TF_Main::AddChangedFilesToList()
+{
+    const ContentTreeModel &model = *ui->VT->Model();
+    MergeIntoList(ChangedFilesUnpackList(model.Tree(), model.Marks()));
 }
 
 void TF_Main::LEdit_SearchKeyDown()

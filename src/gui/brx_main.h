@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "content_tree.h"
+#include "listing_snapshot.h"
 #include "program_paths.h"
 #include "unpack_list.h"
 #include "system_services.h"
@@ -14,6 +17,7 @@ class QMenu;
 
 namespace zelq {
 
+class TF_Changes;
 class TF_Details;
 class TF_Settings;
 
@@ -34,7 +38,8 @@ public:
 
     void Btn_GetContentsClick(QObject *sender);
     bool WriteListingScript(const QByteArray &script);
-    void LoadContent(QObject *sender);
+    // `snapshot`: what the long listing gave, when the listing file holds its short listing.
+    void LoadContent(QObject *sender, std::optional<PackageSnapshot> snapshot = std::nullopt);
     void Btn_UnpackClick(QObject *sender);
     void MenuItem0Click();
 
@@ -53,6 +58,15 @@ public:
     // Enter in the search box: the next node whose name holds the box's text.
     void LEdit_SearchKeyDown();
 
+    // What changed since the previous load: after a load of contents from `snapshot` (none
+    // for a short listing), with `changes` compared with the baseline. Without a comparison
+    // nothing of it shows.
+    void ShowChanges(std::optional<PackageSnapshot> snapshot, LoadedChanges changes);
+    void Chb_OnlyChangedClick();
+    void Btn_ChangesClick();
+    // Puts exactly the new and changed files into the unpack list, merged as additions are.
+    void AddChangedFilesToList();
+
     // Starts a program and waits for it; shows the system's text when it can't be started.
     void MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show);
 
@@ -61,6 +75,7 @@ public:
     Ui::TF_Main *ui;
     TF_Settings *F_Settings = nullptr;
     TF_Details *F_Details = nullptr;
+    TF_Changes *F_Changes = nullptr;
     QMenu *PopupMenu1;
     QAction *MenuItem0;
 
@@ -74,11 +89,18 @@ private:
     void FormMouseDown(const QMouseEvent &press);
     void FormDestroy();
     void ChooseDirectories();
+    // Runs the long listing; its snapshot when the unpacker gave one (the listing file then
+    // holds the short listing), else nothing and no listing file.
+    std::optional<PackageSnapshot> RunLongListing();
     void RunUnpacker(const QStringList &filters, const QString &outputDir);
     // `temporaryFolder`: where the unpacker wrote when the comparison takes its files from there.
     void FinishUnpack(QObject *sender, const QString &temporaryFolder);
     bool UnpackPathsAreUsable();
     void ReplaceListEntries(QStringList entries);
+    // Merges `additions` into the unpack list as the tree's additions are merged: sorted,
+    // without duplicates, the scroll extent widened to the widest addition.
+    void MergeIntoList(const QStringList &additions);
+    void LocalizeChanges(int language);
     bool IsKeyPreviewTarget(QObject *watched) const;
     bool IsDragSurface(QObject *watched) const;
 
@@ -87,6 +109,8 @@ private:
     // The node after which the next search-box search starts; the root starts at the top.
     NodeId searchNode_ = RootNode;
     RememberedList rememberedList_{QString()};
+    // The snapshot the tree was loaded from; none after a short listing.
+    std::optional<PackageSnapshot> snapshot_;
 };
 
 } // namespace zelq

@@ -27,6 +27,13 @@ QString RecordingPrompts::PickFolder(QWidget *, const QString &title, const QStr
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
+QString RecordingPrompts::PickSaveFile(QWidget *, const QString &title, const QString &suggestedPath)
+{
+    askedCaptions.append(title);
+    suggestedSavePaths.append(suggestedPath);
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 RecordingServices::RecordingServices() { SetServices(this); }
 RecordingServices::~RecordingServices() { SetServices(nullptr); }
 
