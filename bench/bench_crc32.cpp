@@ -1,5 +1,6 @@
-// GetFileCRC32 on a large file that sits in the page cache, against plain reading of the same
-// file. Prints the throughputs and their ratio; the data lives under /tmp.
+// The comparison's checksum (HaveSameSizeAndCRC32, which reads both files to their ends) on a
+// large file that sits in the page cache, compared with itself, against plain reading of the
+// same file. Prints the throughputs and their ratio; the data lives under /tmp.
 //   bench_crc32 [file size in MiB, default 1024]
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "brx_getcrc32.h"
+#include "native_path.h"
 
 using namespace zelq;
 
@@ -102,9 +104,11 @@ int main(int argc, char **argv)
     std::printf("CRC-32 alone over a block in the cache: %.2f GB/s%s\n", crcAlone, cachedSum == 1 ? " " : "");
     std::printf("best ratio reading + CRC-32 in turn can reach: %.2fx\n", 1.0 / (1.0 + bestPlain / crcAlone));
 
-    quint32 crc = 0;
-    const double getFileCrc = Throughput(size, [&] { crc = GetFileCRC32(path); });
-    std::printf("GetFileCRC32: %.2f GB/s (crc %08x)\n", getFileCrc, crc);
-    std::printf("ratio GetFileCRC32 / fastest plain reading: %.2fx (goal >= 0.80x)\n", getFileCrc / bestPlain);
+    // Both sides are read, so the bytes summed are twice the file's size.
+    const std::filesystem::path file = NativePath(path);
+    bool same = false;
+    const double compared = Throughput(2 * size, [&] { same = HaveSameSizeAndCRC32(file, file); });
+    std::printf("HaveSameSizeAndCRC32: %.2f GB/s%s\n", compared, same ? "" : " (the file differs from itself!)");
+    std::printf("ratio HaveSameSizeAndCRC32 / fastest plain reading: %.2fx (goal >= 0.80x)\n", compared / bestPlain);
     return 0;
 }

@@ -16,10 +16,12 @@
 
 #include "brx_main.h"
 #include "brx_settings.h"
+#include "find_control.h"
 #include "program_state.h"
 #include "unpack_filters.h"
 
 using namespace zelq;
+using zelq::test::FindControl;
 
 namespace {
 
@@ -65,8 +67,9 @@ int main(int argc, char *argv[])
     TF_Main window(programDir.filePath(QStringLiteral("zelq-unpacker-gui")));
     window.FormCreate();
     UnpackDir = QString::fromLocal8Bit(argv[3]);
-    window.ui->LB_Unpack->Entries().SetEntries(entries);
-    window.UpdateUnpackButton(window.ui->LB_Unpack);
+    UnpackListBox *list = FindControl<UnpackListBox>(window, u"LB_Unpack"_qs);
+    list->Entries().SetEntries(entries);
+    window.UpdateUnpackButton(list);
 
     QFile filterList(QString::fromLocal8Bit(argv[4]));
     if (filterList.open(QIODevice::WriteOnly)) {

@@ -14,9 +14,11 @@
 
 #include "brx_main.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "listing_loader.h"
 
 using namespace zelq;
+using zelq::test::FindControl;
 
 namespace {
 
@@ -57,15 +59,16 @@ int main(int argc, char *argv[])
     const QString contents = dir.filePath(QStringLiteral("listing"));
     WriteFile(contents, listing);
     QuietObserver observer;
-    LoadContentTree(contents, *window.ui->VT->Model(), observer);
+    LoadContentTree(contents, *FindControl<ContentTreeView>(window, u"VT"_qs)->Model(), observer);
     QStringList entries;
     for (int i = 0; i < 100000; ++i)
         entries.append(QStringLiteral("res\\maps\\map%1.bin").arg(i));
     // Entries are matched against the loaded contents at every change, as after a load.
-    window.ui->LB_Unpack->Entries().SetContents(&window.ui->VT->Tree(), nullptr);
-    window.ui->LB_Unpack->Entries().SetEntries(entries);
+    UnpackListBox *unpackList = FindControl<UnpackListBox>(window, u"LB_Unpack"_qs);
+    unpackList->Entries().SetContents(&FindControl<ContentTreeView>(window, u"VT"_qs)->Tree(), nullptr);
+    unpackList->Entries().SetEntries(entries);
 
-    ContentTreeView *tree = window.ui->VT;
+    ContentTreeView *tree = FindControl<ContentTreeView>(window, u"VT"_qs);
     const ContentTree &content = tree->Tree();
     QItemSelection selection;
     for (NodeId node = content.First(); node != NoNode; node = content.Next(node)) {
@@ -80,7 +83,7 @@ int main(int argc, char *argv[])
     timer.start();
     window.AddSelectionToList();
     Report("add 100,000 tree nodes to a list of 100,000 entries", timer.elapsed(), 1000);
-    const qsizetype afterAdd = window.ui->LB_Unpack->Entries().rowCount();
+    const qsizetype afterAdd = FindControl<UnpackListBox>(window, u"LB_Unpack"_qs)->Entries().rowCount();
 
     QString pasted;
     for (int i = 0; i < 100000; ++i)
@@ -90,7 +93,7 @@ int main(int argc, char *argv[])
     window.PasteClipboardToList();
     Report("paste 100,000 lines", timer.elapsed(), 1000);
 
-    UnpackListBox *list = window.ui->LB_Unpack;
+    UnpackListBox *list = FindControl<UnpackListBox>(window, u"LB_Unpack"_qs);
     const int rows = list->Entries().rowCount();
     list->selectionModel()->select(QItemSelection(list->model()->index(0, 0), list->model()->index(99999, 0)),
                                    QItemSelectionModel::Select);

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,33 +20,36 @@ namespace zelq {
 
 namespace {
 
-struct WriteFailure {
-    QString text;                 // empty on success
-    bool noTemporaryFile = false;  // the temporary file could not be made
+struct TemporaryFileWrite {
+    Result<> result;
+    bool noTemporaryFile = false;  // it failed because the temporary file could not be made
 };
 
 #ifdef Q_OS_WIN
 
-WriteFailure WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
+TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     // Unbuffered, so a short write (disk full, size limit) shows in write()'s count; a buffered
     // QSaveFile lets a short final flush pass and commits a truncated file.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {file.errorString() + u' ' + path, true};
+        return {Fail(file.errorString() + u' ' + path), true};
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return {error + u' ' + path};
+        return {Fail(error + u' ' + path)};
     }
     if (!file.commit())
-        return {file.errorString() + u' ' + path};
+        return {Fail(file.errorString() + u' ' + path)};
     return {};
 }
 
 #else
 
-QString ErrorAt(const QString &path, int errorNumber = errno) { return SystemErrorText(errorNumber) + u' ' + path; }
+Failure<QString> ErrorAt(const QString &path, int errorNumber = errno)
+{
+    return Fail(SystemErrorText(errorNumber) + u' ' + path);
+}
 
 bool WriteAll(int fd, const QByteArray &bytes)
 {
@@ -87,7 +89,7 @@ int CreateTemporaryFile(const QByteArray &target, QByteArray &temporary)
     return -1;
 }
 
-WriteFailure WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
+TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
 {
     const QByteArray target = FinalTarget(QFile::encodeName(path));
     struct stat status {};
@@ -115,12 +117,12 @@ WriteFailure WriteThroughTemporaryFile(const QString &path, const QByteArray &by
     return {};
 }
 
-// Nothing when the file can't be opened for writing.
-std::optional<QString> RewriteInPlace(const QString &path, const QByteArray &bytes)
+// Fails as `unopenable` says when the file can't be opened for writing.
+Result<> RewriteInPlace(const QString &path, const QByteArray &bytes, const Result<> &unopenable)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return unopenable;
     struct stat status {};
     bool done = ::fstat(fd, &status) == 0;
     if (done && !S_ISREG(status.st_mode)) {
@@ -139,28 +141,28 @@ std::optional<QString> RewriteInPlace(const QString &path, const QByteArray &byt
     const int error = errno;
     if (::close(fd) != 0 && done)
         return ErrorAt(path);
-    return done ? QString() : ErrorAt(path, error);
+    if (!done)
+        return ErrorAt(path, error);
+    return {};
 }
 
 #endif
 
 } // namespace
 
-QString WriteFileAtomically(const QString &path, const QByteArray &bytes)
+Result<> WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    return WriteThroughTemporaryFile(path, bytes).text;
+    return WriteThroughTemporaryFile(path, bytes).result;
 }
 
-QString ReplaceFileContents(const QString &path, const QByteArray &bytes)
+Result<> ReplaceFileContents(const QString &path, const QByteArray &bytes)
 {
-    const WriteFailure failure = WriteThroughTemporaryFile(path, bytes);
-    if (!failure.noTemporaryFile)
-        return failure.text;
-#ifdef Q_OS_WIN
-    return failure.text;
-#else
-    return RewriteInPlace(path, bytes).value_or(failure.text);
+    TemporaryFileWrite written = WriteThroughTemporaryFile(path, bytes);
+#ifndef Q_OS_WIN
+    if (written.noTemporaryFile)
+        return RewriteInPlace(path, bytes, written.result);
 #endif
+    return written.result;
 }
 
 } // namespace zelq

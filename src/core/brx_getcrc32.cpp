@@ -4,8 +4,6 @@
 
 #include <memory>
 
-#include "native_path.h"
-
 #ifdef Q_OS_WIN
 #include <QFile>
 #else
@@ -121,12 +119,6 @@ private:
     off_t size_ = -1;
 };
 
-FileSum SumFile(const std::filesystem::path &path)
-{
-    const OpenRegularFile file(path);
-    return file.IsOpen() ? file.Sum() : FileSum{};
-}
-
 #endif
 
 } // namespace
@@ -136,8 +128,6 @@ quint32 UpdateCRC32(quint32 value, const void *buffer, std::size_t count)
     // libdeflate carries the complemented value from call to call.
     return ~libdeflate_crc32(~value, buffer, count);
 }
-
-quint32 GetFileCRC32(const QString &path) { return SumFile(NativePath(path)).crc; }
 
 bool HaveSameSizeAndCRC32(const std::filesystem::path &first, const std::filesystem::path &second)
 {
@@ -160,14 +150,6 @@ bool HaveSameSizeAndCRC32(const std::filesystem::path &first, const std::filesys
     const FileSum secondSum = firstSum.complete ? secondFile.Sum() : FileSum{};
 #endif
     return firstSum.complete && secondSum.complete && firstSum.crc == secondSum.crc;
-}
-
-std::optional<quint32> CompleteFileCRC32(const std::filesystem::path &path)
-{
-    const FileSum sum = SumFile(path);
-    if (!sum.complete)
-        return std::nullopt;
-    return sum.crc;
 }
 
 } // namespace zelq

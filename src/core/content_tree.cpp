@@ -136,12 +136,6 @@ std::size_t ContentTreeBuilder::FindSlot(NodeId parent, QStringView name, quint6
     }
 }
 
-NodeId ContentTreeBuilder::FindChild(NodeId parent, QStringView name) const
-{
-    const NodeId node = index_[FindSlot(parent, name, Hash(parent, name))].node;
-    return node == RootNode ? NoNode : node;
-}
-
 NodeId ContentTreeBuilder::AddPath(NodeId parent, QStringView path)
 {
     const char16_t *units = path.utf16();

@@ -90,8 +90,6 @@ public:
     // Both figures only reserve room; memory is touched only as the tree grows.
     explicit ContentTreeBuilder(qsizetype maxNodes = 0, qsizetype expectedNameUnits = 0);
 
-    // The child of `parent` whose name equals `name` code unit by code unit, or NoNode.
-    NodeId FindChild(NodeId parent, QStringView name) const;
     // Splits `path` at every '/' (n slashes give n + 1 parts, empty parts included; nothing
     // else separates and nothing is trimmed) and walks down from `parent`, appending a new
     // last child for each part that has no node yet. Returns the node of the last part.

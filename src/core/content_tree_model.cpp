@@ -1,7 +1,6 @@
 #include "content_tree_model.h"
 
 #include <QMimeData>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -196,16 +195,10 @@ Qt::ItemFlags ContentTreeModel::flags(const QModelIndex &index) const
 
 QStringList ContentTreeModel::mimeTypes() const { return {MimeType()}; }
 
-QMimeData *ContentTreeModel::mimeData(const QModelIndexList &indexes) const
+QMimeData *ContentTreeModel::mimeData(const QModelIndexList &) const
 {
-    QByteArray nodes;
-    nodes.reserve(indexes.size() * qsizetype(sizeof(NodeId)));
-    for (const QModelIndex &index : indexes) {
-        const NodeId node = qToLittleEndian(NodeOf(index));
-        nodes.append(reinterpret_cast<const char *>(&node), sizeof node);
-    }
     auto *data = new QMimeData;
-    data->setData(MimeType(), nodes);
+    data->setData(MimeType(), QByteArray());
     return data;
 }
 

@@ -52,8 +52,8 @@ public:
     // The node of an item; RootNode for an invalid index.
     NodeId NodeOf(const QModelIndex &index) const;
 
-    // The drag data type of nodes dragged from the content tree: a drop target accepts a drag
-    // from the tree by this type.
+    // The type of the data that a drag from the content tree carries. The data is empty: the
+    // unpack list takes a drop by its source, the tree, and adds the tree's selection.
     static QString MimeType();
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;

@@ -66,7 +66,7 @@ int HexDigitValue(QChar c)
     return -1;
 }
 
-QString WriteError(const QString &path) { return QStringLiteral("Unable to write to ") + path; }
+Failure<QString> WriteError(const QString &path) { return Fail(QStringLiteral("Unable to write to ") + path); }
 
 } // namespace
 
@@ -323,11 +323,11 @@ QByteArray IniFile::Serialize() const
     return bytes + oddByte_;
 }
 
-std::optional<QString> IniFile::Save() const
+Result<> IniFile::Save() const
 {
-    if (!ReplaceFileContents(path_, Serialize()).isEmpty())
+    if (!ReplaceFileContents(path_, Serialize()).Ok())
         return WriteError(path_);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace zelq

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "result.h"
+
 namespace zelq {
 
 // An INI file handled the way the system's profile functions handle it: section and key
@@ -44,7 +46,7 @@ public:
     // one, so a failed write leaves the old file whole; in a folder that takes no new file,
     // a writable file is rewritten where it stands (see ReplaceFileContents). The error
     // names the file.
-    std::optional<QString> Save() const;
+    Result<> Save() const;
 
 private:
     enum class Encoding { Ansi, Utf16LittleEndian, Utf16BigEndian };

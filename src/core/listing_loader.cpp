@@ -290,16 +290,18 @@ Listing MakeListing(QString text, EventPump &pump)
 ListingReadResult ReadListing(const QString &path, LoadObserver &observer)
 {
     EventPump pump(observer);
-    TextReadResult read = ReadText(
+    Result<std::optional<DecodedText>> read = ReadText(
         path,
         [&] {
             pump.BigStep();
             return !CancelRequested;
         },
         MaxListingUnits);
-    if (!read.value)
-        return {std::nullopt, read.error, read.cancelled};
-    return {MakeListing(std::move(read.value->text), pump), {}};
+    if (!read.Ok())
+        return {std::nullopt, read.Error()};
+    if (!read.Value())
+        return {std::nullopt, {}, true};
+    return {MakeListing(std::move(read.Value()->text), pump), {}};
 }
 
 bool ListingReportsError(const Listing &listing)

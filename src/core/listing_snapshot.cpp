@@ -26,7 +26,7 @@ QByteArray ShortListingFile(const PackageSnapshot &snapshot)
 std::optional<PackageSnapshot> TakeLongListing(const QString &contentsFile)
 {
     Result<PackageSnapshot> snapshot = PackageSnapshot::FromLongListing(contentsFile);
-    if (!snapshot.Ok() || !WriteFileAtomically(contentsFile, ShortListingFile(snapshot.Value())).isEmpty()) {
+    if (!snapshot.Ok() || !WriteFileAtomically(contentsFile, ShortListingFile(snapshot.Value())).Ok()) {
         QFile::remove(contentsFile);
         return std::nullopt;
     }

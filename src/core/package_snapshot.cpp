@@ -54,12 +54,15 @@ std::optional<SnapshotEntry> ParseLine(QStringView line)
 
 enum class EmptyFile { Refused, Accepted };
 
-Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty)
+Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty, const std::function<bool()> &keepGoing)
 {
-    TextReadResult read = ReadText(file, {}, kMaxListingUnits);
-    if (!read.value)
-        return Fail(read.error);
-    const QString &text = read.value->text;
+    const QString stopped = QStringLiteral("Reading %1 was stopped.").arg(file);
+    const Result<std::optional<DecodedText>> read = ReadText(file, keepGoing, kMaxListingUnits);
+    if (!read.Ok())
+        return Fail(read.Error());
+    if (!read.Value())
+        return Fail(stopped);
+    const QString &text = read.Value()->text;
     std::vector<SnapshotEntry> entries;
     QString problem;
     qsizetype lineNumber = 0;
@@ -67,6 +70,10 @@ Result<PackageSnapshot> Parse(const QString &file, EmptyFile empty)
         ++lineNumber;
         if (!problem.isEmpty())
             return;
+        if ((lineNumber & 4095) == 0 && keepGoing && !keepGoing()) {
+            problem = stopped;
+            return;
+        }
         const QStringView line = QStringView(text).sliced(start, length);
         if (lineNumber == 1 && line.contains(QStringLiteral("[ERROR]"))) {
             problem = line.toString();
@@ -103,14 +110,14 @@ void AppendCrc(QByteArray &bytes, quint32 crc)
 
 } // namespace
 
-Result<PackageSnapshot> PackageSnapshot::FromLongListing(const QString &file)
+Result<PackageSnapshot> PackageSnapshot::FromLongListing(const QString &file, const std::function<bool()> &keepGoing)
 {
-    return Parse(file, EmptyFile::Refused);
+    return Parse(file, EmptyFile::Refused, keepGoing);
 }
 
-Result<PackageSnapshot> PackageSnapshot::Load(const QString &file)
+Result<PackageSnapshot> PackageSnapshot::Load(const QString &file, const std::function<bool()> &keepGoing)
 {
-    return Parse(file, EmptyFile::Accepted);
+    return Parse(file, EmptyFile::Accepted, keepGoing);
 }
 
 Result<> PackageSnapshot::Save(const QString &file) const
@@ -124,10 +131,7 @@ Result<> PackageSnapshot::Save(const QString &file) const
         bytes.append(entry.path.toUtf8());
         bytes.append("\r\n");
     }
-    const QString error = WriteFileAtomically(file, bytes);
-    if (!error.isEmpty())
-        return Fail(error);
-    return {};
+    return WriteFileAtomically(file, bytes);
 }
 
 QString PackageSnapshot::FileBeside(const QString &executablePath)

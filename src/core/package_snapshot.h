@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "listing_loader.h"
@@ -31,9 +32,12 @@ class PackageSnapshot {
     // the long form, when the file has no line at all (an unpacker that does not know `-L` may
     // write nothing), when its first line reports "[ERROR]" (ListingFileReportsError tells this
     // case apart) or when it cannot be read: the caller then falls back to the short listing.
-    static Result<PackageSnapshot> FromLongListing(const QString &file);
+    // `keepGoing`, when given, is called between pieces of the file and every few thousand
+    // lines, so that a window can handle its events; when it returns false the reading stops
+    // and fails.
+    static Result<PackageSnapshot> FromLongListing(const QString &file, const std::function<bool()> &keepGoing = {});
     // Reads a snapshot saved by Save. An empty snapshot (packages without files) loads.
-    static Result<PackageSnapshot> Load(const QString &file);
+    static Result<PackageSnapshot> Load(const QString &file, const std::function<bool()> &keepGoing = {});
     // Writes the snapshot atomically: the old file stays whole until the new one is complete.
     Result<> Save(const QString &file) const;
 

@@ -136,11 +136,12 @@ DecodedText DecodeText(QByteArrayView bytes)
     return decoder.Finish();
 }
 
-TextReadResult ReadText(const QString &path, const std::function<bool()> &betweenPieces, qsizetype maxUnits)
+Result<std::optional<DecodedText>> ReadText(const QString &path, const std::function<bool()> &betweenPieces,
+                                            qsizetype maxUnits)
 {
     QFile file(path);
     if (const QString error = OpenFile(file, QIODevice::ReadOnly); !error.isEmpty())
-        return {std::nullopt, error};
+        return Fail(error);
     int readError = 0;
     const auto readPiece = [&] {
         errno = 0;
@@ -154,17 +155,17 @@ TextReadResult ReadText(const QString &path, const std::function<bool()> &betwee
     const qint64 bodyBytes = file.size() - mark.size;
     // An 8-bit byte gives at most one code unit, two UTF-16 bytes give one.
     if (maxUnits >= 0 && (IsUtf16(mark.encoding) ? bodyBytes / 2 : bodyBytes) > maxUnits)
-        return {std::nullopt, SystemErrorText(EFBIG) + u' ' + path};
+        return Fail(SystemErrorText(EFBIG) + u' ' + path);
     PieceDecoder decoder(mark.encoding, bodyBytes);
     piece.remove(0, mark.size);
     while (!piece.isEmpty() && decoder.Add(piece)) {
         if (betweenPieces && !betweenPieces())
-            return {std::nullopt, {}, true};
+            return std::optional<DecodedText>();
         piece = readPiece();
     }
     if (readError != 0)
-        return {std::nullopt, SystemErrorText(readError) + u' ' + path};
-    return {decoder.Finish(), {}};
+        return Fail(SystemErrorText(readError) + u' ' + path);
+    return std::optional<DecodedText>(decoder.Finish());
 }
 
 QStringList SplitLines(QStringView text)
@@ -174,12 +175,13 @@ QStringList SplitLines(QStringView text)
     return lines;
 }
 
-TextFileResult ReadTextLines(const QString &path)
+Result<TextLines> ReadTextLines(const QString &path)
 {
-    TextReadResult read = ReadText(path);
-    if (!read.value)
-        return {std::nullopt, read.error};
-    return {TextLines{SplitLines(read.value->text), read.value->encoding}, {}};
+    const Result<std::optional<DecodedText>> read = ReadText(path);
+    if (!read.Ok())
+        return Fail(read.Error());
+    const DecodedText &decoded = *read.Value();
+    return TextLines{SplitLines(decoded.text), decoded.encoding};
 }
 
 QByteArray EncodeLines(const QStringList &lines, TextEncoding encoding, bool *lossless)

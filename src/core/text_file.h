@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "result.h"
+
 namespace zelq {
 
 // How a text file the program reads was encoded.
@@ -24,16 +26,11 @@ DecodedText DecodeText(QByteArrayView bytes);
 // Reads a whole text file and decodes it as DecodeText does, some kilobytes at a time, calling
 // `betweenPieces` between two pieces: a long file is read while the window handles its events,
 // and its bytes are never held all at once. When `betweenPieces` returns false the reading
-// stops: the result is `cancelled`. A file whose text would take more than `maxUnits` UTF-16
-// code units, as far as its size tells, is refused before its text is read. On failure the
-// system's text, a blank and the path.
-struct TextReadResult {
-    std::optional<DecodedText> value;
-    QString error;
-    bool cancelled = false;
-};
-TextReadResult ReadText(const QString &path, const std::function<bool()> &betweenPieces = {},
-                        qsizetype maxUnits = -1);
+// stops and gives no text. A file whose text would take more than `maxUnits` UTF-16 code units,
+// as far as its size tells, is refused before its text is read. Fails with the system's text,
+// a blank and the path.
+Result<std::optional<DecodedText>> ReadText(const QString &path, const std::function<bool()> &betweenPieces = {},
+                                            qsizetype maxUnits = -1);
 
 // Cuts text into lines at CR LF, LF or CR. A line break at the very end adds no empty line;
 // empty lines inside the text are kept.
@@ -63,12 +60,8 @@ struct TextLines {
     TextEncoding encoding = TextEncoding::Ansi;
 };
 
-// Reads a whole text file into lines by the rules above; the system's error text on failure.
-struct TextFileResult {
-    std::optional<TextLines> value;
-    QString error;
-};
-TextFileResult ReadTextLines(const QString &path);
+// Reads a whole text file into lines by the rules above; fails with the system's error text.
+Result<TextLines> ReadTextLines(const QString &path);
 
 // The bytes of `lines` in `encoding`, each line ended by CR LF, with the encoding's mark.
 // For Ansi, `lossless` tells whether every character could be represented.

@@ -32,20 +32,18 @@ bool ContainsFolded(QStringView name, QStringView lowerText)
 // Byte `i` of a text, 0 beyond its end as after a C string.
 unsigned ByteAt(const QByteArray &text, qsizetype i) { return i < text.size() ? quint8(text[i]) : 0u; }
 
-// Two converted beginnings, byte by byte up to the longer one's end, stopping early at a NUL
-// byte, with a-z folded to A-Z: 0 when equal, else the first differing typed byte minus the
-// name's.
-int CompareFolded(const QByteArray &typed, const QByteArray &name)
+// Whether two converted beginnings agree byte by byte up to the longer one's end, stopping
+// early at a NUL byte, with a-z folded to A-Z.
+bool AgreeFolded(const QByteArray &typed, const QByteArray &name)
 {
     for (qsizetype i = 0, length = std::max(typed.size(), name.size()); i < length; ++i) {
         const unsigned typedByte = UpperAsciiLetter(ByteAt(typed, i));
-        const unsigned nameByte = UpperAsciiLetter(ByteAt(name, i));
-        if (typedByte != nameByte)
-            return int(typedByte) - int(nameByte);
+        if (typedByte != UpperAsciiLetter(ByteAt(name, i)))
+            return false;
         if (typedByte == 0)
             break;
     }
-    return 0;
+    return true;
 }
 
 bool IsSurrogatePairAt(QStringView text, qsizetype at)
@@ -95,12 +93,6 @@ NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text)
     return NoNode;
 }
 
-int VTIncrementalSearch(QStringView nodeName, QStringView searchText)
-{
-    const qsizetype characters = std::min(CharacterCount(searchText), CharacterCount(nodeName));
-    return CompareFolded(ConvertedBeginning(searchText, characters), ConvertedBeginning(nodeName, characters));
-}
-
 IncrementalSearch::IncrementalSearch(QStringView searchText)
     : text_(searchText.toString()), ansiKeepsAscii_(AnsiKeepsAscii())
 {
@@ -131,7 +123,7 @@ bool IncrementalSearch::Matches(QStringView nodeName) const
             return true;
     }
     const qsizetype characters = std::min(qsizetype(typedBeginnings_.size()) - 1, CharacterCount(nodeName));
-    return CompareFolded(typedBeginnings_[std::size_t(characters)], ConvertedBeginning(nodeName, characters)) == 0;
+    return AgreeFolded(typedBeginnings_[std::size_t(characters)], ConvertedBeginning(nodeName, characters));
 }
 
 NodeId FindIncrementalMatch(const ContentTree &tree, NodeId from, bool includeFrom, const IncrementalSearch &search)

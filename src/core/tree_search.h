@@ -17,21 +17,18 @@ namespace zelq {
 // An empty text is contained in no name. NoNode when nothing matches.
 NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text);
 
-// The type-ahead comparison of a node's name with the text typed so far. m is the shorter of
-// the two lengths in characters; the first m characters of each text are taken in the ANSI
-// code page and compared byte by byte, stopping early at a NUL byte, with a-z folded to A-Z
-// and every other byte exact. 0 when they agree (so "gu" typed matches "gui", and a node named
-// "gu" matches "gui" typed); else the first differing folded byte of the typed text minus that
-// of the name. Whole characters are compared whatever the code page: with UTF-8 as the 8-bit
-// encoding one typed Cyrillic letter compares both of its bytes.
-int VTIncrementalSearch(QStringView nodeName, QStringView searchText);
-
-// VTIncrementalSearch for one typed text over many names: the typed text is converted once,
-// and a name whose compared beginning is plain ASCII needs no conversion at all.
+// The type-ahead comparison of node names with the text typed so far. m is the shorter of the
+// two lengths in characters; the first m characters of each text are taken in the ANSI code
+// page and compared byte by byte, stopping early at a NUL byte, with a-z folded to A-Z and
+// every other byte exact. They match when they agree: "gu" typed matches "gui", and a node
+// named "gu" matches "gui" typed. Whole characters are compared whatever the code page: with
+// UTF-8 as the 8-bit encoding one typed Cyrillic letter compares both of its bytes.
+//
+// The typed text is converted once, and a name whose compared beginning is plain ASCII needs
+// no conversion at all.
 class IncrementalSearch {
 public:
     explicit IncrementalSearch(QStringView searchText);
-    // VTIncrementalSearch(nodeName, searchText) == 0.
     bool Matches(QStringView nodeName) const;
 
 private:

@@ -3,11 +3,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
 #include <vector>
 
 #include "atomic_file.h"
 #include "collation.h"
+#include "system_error.h"
 
 namespace zelq {
 
@@ -68,26 +70,27 @@ RememberedList::RememberedList(QString path)
 {
 }
 
-std::optional<QStringList> RememberedList::Restore()
+Result<QStringList> RememberedList::Restore()
 {
+    // Only a file is read: opening a pipe of that name would wait for a writer.
     if (!QFileInfo(path_).isFile())
-        return std::nullopt;
-    TextFileResult read = ReadTextLines(path_);
-    if (!read.value)
-        return std::nullopt;
-    encoding_ = read.value->encoding;
-    return std::move(read.value->lines);
+        return Fail(SystemErrorText(ENOENT) + u' ' + path_);
+    Result<TextLines> read = ReadTextLines(path_);
+    if (!read.Ok())
+        return Fail(read.Error());
+    encoding_ = read.Value().encoding;
+    return std::move(read.Value().lines);
 }
 
 void RememberedList::ForgetEncoding() { encoding_ = TextEncoding::Ansi; }
 
-bool RememberedList::Save(const QStringList &entries) const
+Result<> RememberedList::Save(const QStringList &entries) const
 {
     bool lossless = true;
     QByteArray bytes = EncodeLines(entries, encoding_, &lossless);
     if (!lossless)
         bytes = EncodeLines(entries, TextEncoding::Utf8Bom);
-    return WriteFileAtomically(path_, bytes).isEmpty();
+    return WriteFileAtomically(path_, bytes);
 }
 
 } // namespace zelq

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "result.h"
 #include "text_file.h"
 
 namespace zelq {
@@ -29,14 +30,14 @@ class RememberedList {
 public:
     explicit RememberedList(QString path);
 
-    // Reads the file's entries; nullopt when there is no readable file. Remembers the file's
+    // Reads the file's entries; fails when there is no readable file. Remembers the file's
     // byte-order mark for the next saves.
-    std::optional<QStringList> Restore();
+    Result<QStringList> Restore();
     // The entries were rebuilt (added from the tree, pasted): saves go back to the ANSI code page.
     void ForgetEncoding();
     // Writes the entries, replacing the file atomically. In the ANSI code page unless a restored
     // mark is remembered; when an entry can't be represented there, in UTF-8 with a mark.
-    bool Save(const QStringList &entries) const;
+    Result<> Save(const QStringList &entries) const;
 
     const QString &Path() const { return path_; }
     TextEncoding Encoding() const { return encoding_; }

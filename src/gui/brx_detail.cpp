@@ -9,6 +9,7 @@
 #include "list_entry_delegate.h"
 #include "program_state.h"
 #include "system_services.h"
+#include "ui_brx_detail.h"
 #include "user_prompts.h"
 #include "window_look.h"
 

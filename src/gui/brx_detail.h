@@ -3,9 +3,12 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "ui_brx_detail.h"
 
 class QKeyEvent;
+
+namespace Ui {
+class TF_Details;
+}
 
 namespace zelq {
 
@@ -28,12 +31,12 @@ public:
     // Delete, Ctrl+A and Ctrl+C. Returns true when the list must not handle the key itself.
     bool LB_DetailsKeyDown(const QKeyEvent &event);
 
-    Ui::TF_Details *ui;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Ui::TF_Details *ui;
+
     void DeleteSelectedEntries();
 
     bool shownBefore_ = false;

@@ -59,6 +59,7 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     ui->LB_Unpack->SetDragSource(ui->VT);
     connect(ui->Chb_OnlyChanged, &QCheckBox::clicked, this, &TF_Main::Chb_OnlyChangedClick);
     connect(ui->Btn_Changes, &QPushButton::clicked, this, &TF_Main::Btn_ChangesClick);
+    WindowMover::MoveByDragging(this, {this, ui->L_ContentTree, ui->L_UnpackList, ui->L_Search, ui->Panel_Progress});
 
     qApp->installEventFilter(this);
 }
@@ -247,10 +248,10 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
 
 bool TF_Main::WriteListingScript(const QByteArray &script)
 {
-    const QString error = WriteFileAtomically(paths_.ListingScript, script);
-    if (error.isEmpty())
+    const Result<> written = WriteFileAtomically(paths_.ListingScript, script);
+    if (written.Ok())
         return true;
-    Prompts().ShowMessage(this, error);
+    Prompts().ShowMessage(this, written.Error());
     QFile::remove(paths_.ListingScript);
     return false;
 }
@@ -260,7 +261,7 @@ std::optional<PackageSnapshot> TF_Main::RunLongListing()
     // Silent: whatever goes wrong here, the short listing runs next as always and reports it.
     const ListingCommand command = ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile,
                                                           paths_.ListingScript, QStringLiteral("-L"));
-    if (!command.script.isEmpty() && !WriteFileAtomically(paths_.ListingScript, command.script).isEmpty())
+    if (!command.script.isEmpty() && !WriteFileAtomically(paths_.ListingScript, command.script).Ok())
         return std::nullopt;
     if (!Services().RunToFile(command.program, command.arguments, command.outputFile).isEmpty() || QuitRequested) {
         QFile::remove(paths_.ContentsFile);
@@ -480,10 +481,10 @@ void TF_Main::RestoreUnpackList()
 {
     if (!F_Settings->Options().saveChoice)
         return;
-    std::optional<QStringList> entries = rememberedList_.Restore();
-    if (!entries)
+    Result<QStringList> entries = rememberedList_.Restore();
+    if (!entries.Ok())
         return;
-    ui->LB_Unpack->Entries().SetEntries(std::move(*entries));
+    ui->LB_Unpack->Entries().SetEntries(std::move(entries.Value()));
     if (F_Settings->Options().autoUnpack)
         Btn_UnpackClick(this);
 }
@@ -517,26 +518,12 @@ bool TF_Main::IsKeyPreviewTarget(QObject *watched) const
            && (!focus || focus->window() == this);
 }
 
-bool TF_Main::IsDragSurface(QObject *watched) const
-{
-    return watched == this || watched == ui->L_ContentTree || watched == ui->L_UnpackList || watched == ui->L_Search
-           || watched == ui->Panel_Progress;
-}
-
 bool TF_Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
         FormKeyDown(static_cast<const QKeyEvent &>(*event));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == ui->VT->viewport()) {
         VTClick();
-    } else if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-             && IsDragSurface(watched)) {
-        // The second press of a double-click is a press too. A press that a control lets
-        // through (a right press on a button, say) reaches its parent as well; only a press
-        // on the surface itself moves the window.
-        const auto &press = static_cast<const QMouseEvent &>(*event);
-        if (!static_cast<QWidget *>(watched)->childAt(press.position().toPoint()))
-            FormMouseDown(press);
     }
     return false;
 }
@@ -558,8 +545,6 @@ void TF_Main::FormKeyDown(const QKeyEvent &event)
     else if (key == Qt::Key_X && QApplication::focusWidget() != ui->LEdit_Search)
         close(); // in the search box, Ctrl+X cuts its text
 }
-
-void TF_Main::FormMouseDown(const QMouseEvent &press) { WindowMover::Arm(this, press.globalPosition(), press.button()); }
 
 void TF_Main::closeEvent(QCloseEvent *event)
 {

@@ -72,7 +72,6 @@ public:
 
     const ProgramPaths &Paths() const { return paths_; }
 
-    Ui::TF_Main *ui;
     TF_Settings *F_Settings = nullptr;
     TF_Details *F_Details = nullptr;
     TF_Changes *F_Changes = nullptr;
@@ -84,9 +83,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    Ui::TF_Main *ui;
+
     void FormKeyDown(const QKeyEvent &event);
-    // A press on the background, a heading label, the search label or the progress panel.
-    void FormMouseDown(const QMouseEvent &press);
     void FormDestroy();
     void ChooseDirectories();
     // Runs the long listing; its snapshot when the unpacker gave one (the listing file then
@@ -102,7 +101,6 @@ private:
     void MergeIntoList(const QStringList &additions);
     void LocalizeChanges(int language);
     bool IsKeyPreviewTarget(QObject *watched) const;
-    bool IsDragSurface(QObject *watched) const;
 
     QString executablePath_;
     ProgramPaths paths_;

@@ -1,12 +1,12 @@
 #include "brx_settings.h"
 
-#include <QMouseEvent>
 
 #include "default_language.h"
 #include "folder_picker.h"
 #include "interface_texts.h"
 #include "ini_file.h"
 #include "program_state.h"
+#include "ui_brx_settings.h"
 #include "user_prompts.h"
 #include "window_look.h"
 #include "window_mover.h"
@@ -70,6 +70,8 @@ TF_Settings::TF_Settings(QWidget *owner)
     connect(ui->Btn_SelUnpackDir, &QPushButton::clicked, this, [this] { Btn_SelPackDirClick(ui->Btn_SelUnpackDir); });
     connect(ui->Btn_SelCompDir, &QPushButton::clicked, this, &TF_Settings::Btn_SelCompDirClick);
     connect(ui->Btn_OK, &QPushButton::clicked, this, &TF_Settings::Btn_OKClick);
+    // The window moves by dragging its bare surface.
+    WindowMover::MoveByDragging(this, {this});
 }
 
 TF_Settings::~TF_Settings() { delete ui; }
@@ -110,11 +112,10 @@ bool TF_Settings::SetSettings()
     for (const QCheckBox *box : OptionBoxes())
         ini.WriteBool(kSection, CheckBoxKey(box->objectName()), box->isChecked());
 
-    if (const std::optional<QString> error = ini.Save()) {
-        Prompts().ShowError(this, *error);
-        return false;
-    }
-    return true;
+    const Result<> saved = ini.Save();
+    if (!saved.Ok())
+        Prompts().ShowError(this, saved.Error());
+    return saved.Ok();
 }
 
 void TF_Settings::Localize(int language)
@@ -200,14 +201,5 @@ void TF_Settings::Btn_OKClick()
     if (SetSettings())
         close();
 }
-
-void TF_Settings::mousePressEvent(QMouseEvent *event)
-{
-    // Presses that a label lets through reach the window too; only its bare surface drags.
-    if (!childAt(event->position().toPoint()))
-        FormMouseDown(*event);
-}
-
-void TF_Settings::FormMouseDown(const QMouseEvent &press) { WindowMover::Arm(this, press.globalPosition(), press.button()); }
 
 } // namespace zelq

@@ -4,7 +4,13 @@
 
 #include "program_options.h"
 #include "program_paths.h"
-#include "ui_brx_settings.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace Ui {
+class TF_Settings;
+}
 
 namespace zelq {
 
@@ -33,25 +39,21 @@ public:
     // The options as the controls show them now.
     ProgramOptions Options() const;
 
-    Ui::TF_Settings *ui;
-
 Q_SIGNALS:
     // The language in CB_Lang was chosen: the windows are to be relabelled.
     void LanguageChosen();
     // Chb_CheckCRC changed: the main window's comparison command follows it.
     void CompareOptionChanged(bool checked);
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
 private:
+    Ui::TF_Settings *ui;
+
     void Chb_UserPathClick();
     void Chb_SaveChoiceClick();
     void Chb_CheckCRCClick();
     void Btn_SelPackDirClick(const QObject *sender);
     void Btn_SelCompDirClick();
     void Btn_OKClick();
-    void FormMouseDown(const QMouseEvent &press);
 
     // Lets the user pick a folder for `edit`; a cancelled dialog leaves the edit as it is.
     void PickFolderInto(QLineEdit *edit, bool allowNewFolder);

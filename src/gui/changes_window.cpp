@@ -145,8 +145,8 @@ void TF_Changes::Btn_SaveClick()
     if (path.isEmpty())
         return;
     const QByteArray text = QByteArrayLiteral("\xEF\xBB\xBF") + ChangeReportText(difference_, language_).toUtf8();
-    if (const QString failure = WriteFileAtomically(path, text); !failure.isEmpty())
-        Prompts().ShowMessage(this, failure);
+    if (const Result<> written = WriteFileAtomically(path, text); !written.Ok())
+        Prompts().ShowMessage(this, written.Error());
 }
 
 } // namespace zelq

@@ -20,7 +20,7 @@ class ContentTreeModel;
 // unpack list, tree lines and buttons, and no header.
 //
 // Typed characters search over all nodes, collapsed ones too, from the last hit on, with the
-// comparison VTIncrementalSearch; the typed text is forgotten after 1,000 ms without a key.
+// comparison of IncrementalSearch; the typed text is forgotten after 1,000 ms without a key.
 // A hit becomes the focused and only selected node, revealed without centring.
 //
 // A folder that gets the focus from the keyboard (arrow keys, Page Up/Down, type-ahead)
@@ -40,7 +40,7 @@ class ContentTreeModel;
 //                   otherwise SearchNode = RootNode and the end-of-search message.
 //   ">>" and drops: ui->VT->SelectedNodes(), and for each node Tree().PathParts(node) and
 //                   Tree().HasChildren(node).
-//   Drag over:      accept when the data has the format ContentTreeModel::MimeType().
+//   Drag over:      accept when the drag's source is the tree, whatever its data.
 class ContentTreeView : public QTreeView {
     Q_OBJECT
 public:

@@ -6,6 +6,39 @@
 
 namespace zelq {
 
+namespace {
+
+// Watches the surfaces of one window and arms its move; it lives as long as the window.
+class DragSurfaces final : public QObject {
+public:
+    explicit DragSurfaces(QWidget *window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        // A press that a control lets through (a right press on a button, say) reaches the
+        // surface below it as well; it is not a press on the surface.
+        const auto &press = static_cast<const QMouseEvent &>(*event);
+        if (!static_cast<QWidget *>(watched)->childAt(press.position().toPoint()))
+            WindowMover::Arm(window_, press.globalPosition(), press.button());
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+} // namespace
+
+void WindowMover::MoveByDragging(QWidget *window, std::initializer_list<QWidget *> surfaces)
+{
+    auto *watcher = new DragSurfaces(window);
+    for (QWidget *surface : surfaces)
+        surface->installEventFilter(watcher);
+}
+
 WindowMover &WindowMover::Instance()
 {
     static WindowMover mover;

@@ -4,6 +4,8 @@
 #include <QPointF>
 #include <QPointer>
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace zelq {
@@ -13,6 +15,11 @@ namespace zelq {
 // leaves the window where it is, and the release always ends it.
 class WindowMover final : public QObject {
 public:
+    // Lets the user move `window` by dragging any of `surfaces`: the window itself and controls
+    // that let presses through. A press arms a move only where it lands on the surface itself,
+    // not on a control placed on it; the second press of a double-click is a press too.
+    static void MoveByDragging(QWidget *window, std::initializer_list<QWidget *> surfaces);
+
     // Arms a move of `window` for the press of `button` at `pressedAt` (global position).
     static void Arm(QWidget *window, QPointF pressedAt, Qt::MouseButton button);
 

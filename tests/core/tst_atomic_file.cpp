@@ -26,8 +26,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"gui.sh"_qs);
         QVERIFY(QDir().mkdir(path));
-        QCOMPARE(WriteFileAtomically(path, "x"), u"Is a directory "_qs + path);
-        QCOMPARE(ReplaceFileContents(path, "x"), u"Is a directory "_qs + path);
+        for (const Result<> &written : {WriteFileAtomically(path, "x"), ReplaceFileContents(path, "x")}) {
+            QVERIFY(!written.Ok());
+            QCOMPARE(written.Error(), u"Is a directory "_qs + path);
+        }
     }
 
     void replacedFileKeepsItsPermissionsAndLinks()
@@ -43,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(file.setPermissions(permissions));
         QVERIFY(QFile::link(target, link));
 
-        QCOMPARE(WriteFileAtomically(link, "new"), QString());
+        QVERIFY(WriteFileAtomically(link, "new").Ok());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(ReadFile(target), QByteArray("new"));
         QCOMPARE(QFile::permissions(target) & 0xF0FF, permissions);  // without the "user" bits

@@ -107,17 +107,24 @@ private Q_SLOTS:
         }
     }
 
-    void findChildComparesExactly()
+    void pathPartsCompareExactly()
     {
         ContentTreeBuilder builder;
         const NodeId leaf = builder.AddPath(RootNode, u"gui/a.xml"_qs);
-        const NodeId gui = builder.FindChild(RootNode, u"gui"_qs);
-        QVERIFY(gui != NoNode);
-        QCOMPARE(builder.FindChild(gui, u"a.xml"_qs), leaf);
-        QCOMPARE(builder.FindChild(RootNode, u"GUI"_qs), NoNode);
-        QCOMPARE(builder.FindChild(RootNode, u"gu"_qs), NoNode);
-        QCOMPARE(builder.FindChild(RootNode, u"a.xml"_qs), NoNode);  // a name below another parent
+        const NodeId gui = builder.AddPath(RootNode, u"gui"_qs);
+        QCOMPARE(builder.AddPath(gui, u"a.xml"_qs), leaf);
         QCOMPARE(builder.AddPath(RootNode, u"gui/a.xml"_qs), leaf);
+        // Another letter case, the beginning of a name, a name below another parent: new nodes.
+        for (const QString &other : {u"GUI"_qs, u"gu"_qs, u"a.xml"_qs}) {
+            const NodeId node = builder.AddPath(RootNode, other);
+            QVERIFY(node != gui && node != leaf);
+        }
+        const ContentTree tree = std::move(builder).Finish();
+        QStringList topNames;
+        for (qsizetype row = 0; row < tree.ChildCount(RootNode); ++row)
+            topNames.append(tree.Name(tree.Child(RootNode, row)).toString());
+        QCOMPARE(topNames, (QStringList{u"gui"_qs, u"GUI"_qs, u"gu"_qs, u"a.xml"_qs}));
+        QCOMPARE(tree.ChildCount(tree.Child(RootNode, 0)), 1);
     }
 
     void navigation()

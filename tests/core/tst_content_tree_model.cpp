@@ -1,7 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <QTest>
-#include <QtEndian>
 
 #include <functional>
 
@@ -94,20 +93,17 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 0, model.index(0, 0)).data(ContentTreeModel::ChangeMarkRole).toUInt(), 0u);
     }
 
-    void dragsCarryTheNodes()
+    // The drop target reads the tree's selection; the drag itself only copies and names its type.
+    void dragsCarryOnlyTheirType()
     {
         ContentTreeModel model;
         model.SetTree(TreeOf({u"a"_qs, u"b"_qs}));
         const NodeId a = NodeAtPath(model.Tree(), u"res/a"_qs);
-        const NodeId b = NodeAtPath(model.Tree(), u"res/b"_qs);
         QCOMPARE(model.supportedDragActions(), Qt::CopyAction);
         QCOMPARE(model.mimeTypes(), QStringList{ContentTreeModel::MimeType()});
-        std::unique_ptr<QMimeData> data(model.mimeData({model.IndexOf(b), model.IndexOf(a)}));
-        QVERIFY(data->hasFormat(ContentTreeModel::MimeType()));
-        const QByteArray nodes = data->data(ContentTreeModel::MimeType());
-        QCOMPARE(nodes.size(), 8);
-        QCOMPARE(qFromLittleEndian<quint32>(nodes.constData()), b);
-        QCOMPARE(qFromLittleEndian<quint32>(nodes.constData() + 4), a);
+        std::unique_ptr<QMimeData> data(model.mimeData({model.IndexOf(a)}));
+        QCOMPARE(data->formats(), QStringList{ContentTreeModel::MimeType()});
+        QVERIFY(data->data(ContentTreeModel::MimeType()).isEmpty());
     }
 };
 

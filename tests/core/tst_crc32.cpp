@@ -81,7 +81,9 @@ private Q_SLOTS:
         QCOMPARE(~value, ZlibCrc32(bytes));
     }
 
-    void fileEqualsZlib_data()
+    // The file's sum is the sum of its bytes: equal to a copy, not to a copy whose last byte
+    // differs, so every file is read to its end.
+    void fileSum_data()
     {
         QTest::addColumn<qsizetype>("size");
         for (const qsizetype size : {0, 1, 2, 4095, 32767, 32768, 32769, 65536, 262143, 262144, 262145,
@@ -89,17 +91,25 @@ private Q_SLOTS:
             QTest::addRow("%lld bytes", qlonglong(size)) << size;
     }
 
-    void fileEqualsZlib()
+    void fileSum()
     {
         QFETCH(qsizetype, size);
         const QByteArray bytes = RandomBytes(size, quint32(size));
         const QString path = WriteFile(PathOf(QStringLiteral("sized.bin")), bytes);
-        QVERIFY(!path.isEmpty());
-        QCOMPARE(GetFileCRC32(path), ZlibCrc32(bytes));
-        QCOMPARE(CompleteFileCRC32(NativePath(path)), std::optional<quint32>(ZlibCrc32(bytes)));
+        const QString copy = WriteFile(PathOf(QStringLiteral("copy.bin")), bytes);
+        QVERIFY(!path.isEmpty() && !copy.isEmpty());
+        QVERIFY(HaveSameSizeAndCRC32(NativePath(path), NativePath(copy)));
+        if (size == 0)
+            return;
+        QByteArray changed = bytes;
+        changed[size - 1] = char(changed[size - 1] ^ 0x5A);
+        QVERIFY(!WriteFile(copy, changed).isEmpty());
+        QVERIFY(!HaveSameSizeAndCRC32(NativePath(path), NativePath(copy)));
+        QVERIFY(!HaveSameSizeAndCRC32(NativePath(copy), NativePath(path)));
     }
 
-    void zeroForWhatIsNoReadableFile_data()
+    // Only two readable regular files can be the same; anything else differs from everything.
+    void sameOnlyForReadableFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("complete");
@@ -114,12 +124,13 @@ private Q_SLOTS:
 #endif
     }
 
-    void zeroForWhatIsNoReadableFile()
+    void sameOnlyForReadableFiles()
     {
         QFETCH(QString, name);
         QFETCH(bool, complete);
-        QCOMPARE(GetFileCRC32(PathOf(name)), 0u);
-        QCOMPARE(CompleteFileCRC32(NativePath(PathOf(name))).has_value(), complete);
+        const std::filesystem::path path = NativePath(PathOf(name));
+        QCOMPARE(HaveSameSizeAndCRC32(path, path), complete);
+        QCOMPARE(HaveSameSizeAndCRC32(path, NativePath(PathOf(QStringLiteral("empty.bin")))), complete);
     }
 
     void linkIsFollowed()
@@ -131,16 +142,18 @@ private Q_SLOTS:
         const QString target = WriteFile(PathOf(QStringLiteral("linked.bin")), bytes);
         const QString link = PathOf(QStringLiteral("link.bin"));
         QVERIFY(QFile::link(target, link));
-        QCOMPARE(GetFileCRC32(link), ZlibCrc32(bytes));
+        QVERIFY(HaveSameSizeAndCRC32(NativePath(link), NativePath(target)));
+        QVERIFY(!HaveSameSizeAndCRC32(NativePath(link), NativePath(PathOf(QStringLiteral("empty.bin")))));
     }
 
     void fileOpenForWritingElsewhere()
     {
         const QByteArray bytes = RandomBytes(50000, 5);
         const QString path = WriteFile(PathOf(QStringLiteral("shared.bin")), bytes);
+        const QString copy = WriteFile(PathOf(QStringLiteral("shared copy.bin")), bytes);
         QFile writer(path);
         QVERIFY(writer.open(QIODevice::ReadWrite));
-        QCOMPARE(GetFileCRC32(path), ZlibCrc32(bytes));
+        QVERIFY(HaveSameSizeAndCRC32(NativePath(path), NativePath(copy)));
     }
 
     void unreadableFile()
@@ -150,15 +163,14 @@ private Q_SLOTS:
         // program holds open without sharing it can't be read.
         QTemporaryDir dir;
         const QString path = WriteFile(dir.filePath(QStringLiteral("locked.bin")), RandomBytes(1000, 9));
-        QVERIFY(!path.isEmpty());
+        const QString copy = WriteFile(dir.filePath(QStringLiteral("copy.bin")), RandomBytes(1000, 9));
+        QVERIFY(!path.isEmpty() && !copy.isEmpty());
         const HANDLE holder = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
                                            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         QVERIFY(holder != INVALID_HANDLE_VALUE);
-        const quint32 crc = GetFileCRC32(path);
-        const bool complete = CompleteFileCRC32(NativePath(path)).has_value();
+        const bool same = HaveSameSizeAndCRC32(NativePath(path), NativePath(copy));
         ::CloseHandle(holder);
-        QCOMPARE(crc, 0u);
-        QVERIFY(!complete);
+        QVERIFY(!same);
 #else
         QTemporaryDir dir;
         QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
@@ -166,11 +178,12 @@ private Q_SLOTS:
         if (!access.PermissionsApply())
             QSKIP("the superuser reads every file, and its file access can't be limited here");
         const QString path = WriteFile(dir.filePath(QStringLiteral("locked.bin")), RandomBytes(1000, 9));
-        QVERIFY(!path.isEmpty());
+        const QString copy = WriteFile(dir.filePath(QStringLiteral("copy.bin")), RandomBytes(1000, 9));
+        QVERIFY(!path.isEmpty() && !copy.isEmpty());
         QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
 
-        QCOMPARE(GetFileCRC32(path), 0u);
-        QVERIFY(!CompleteFileCRC32(NativePath(path)));
+        QVERIFY(!HaveSameSizeAndCRC32(NativePath(path), NativePath(copy)));
+        QVERIFY(!HaveSameSizeAndCRC32(NativePath(copy), NativePath(path)));
 #endif
     }
 };

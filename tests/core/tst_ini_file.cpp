@@ -47,7 +47,11 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 // The result of a save as one text: the error, or "saved".
-QString SaveResult(const IniFile &ini) { return ini.Save().value_or(QStringLiteral("saved")); }
+QString SaveResult(const IniFile &ini)
+{
+    const Result<> saved = ini.Save();
+    return saved.Ok() ? QStringLiteral("saved") : saved.Error();
+}
 
 QString Describe(std::optional<int> number) { return number ? QString::number(*number) : QStringLiteral("no number"); }
 

@@ -107,6 +107,26 @@ class TestPackageSnapshot : public QObject {
             QVERIFY(saved.Value().IsEmpty());
     }
 
+    // The caller is asked along the way whether to go on, and can stop a long read.
+    void stopsWhenAsked()
+    {
+        QByteArray text = "\xEF\xBB\xBF";
+        for (int i = 0; i < 10000; ++i)
+            text += QByteArray::number(i) + "\t0000abcd\tgui/f" + QByteArray::number(i) + ".png\r\n";
+        QVERIFY(WriteBytes(File("long listing"), text));
+        int asked = 0;
+        const Result<PackageSnapshot> whole = PackageSnapshot::FromLongListing(File("long listing"), [&] {
+            ++asked;
+            return true;
+        });
+        QVERIFY(whole.Ok());
+        QCOMPARE(whole.Value().Count(), 10000);
+        QVERIFY(asked >= 2);
+        const Result<PackageSnapshot> stopped = PackageSnapshot::Load(File("long listing"), [] { return false; });
+        QVERIFY(!stopped.Ok());
+        QVERIFY2(stopped.Error().contains(QStringLiteral("stopped")), qPrintable(ErrorOf(stopped)));
+    }
+
     void missingFile()
     {
         const Result<PackageSnapshot> snapshot = PackageSnapshot::Load(File("nowhere"));

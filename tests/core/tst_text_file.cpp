@@ -79,9 +79,9 @@ private Q_SLOTS:
 
     void missingFileGivesTheSystemText()
     {
-        const TextFileResult result = ReadTextLines(u"/nonexistent/zelq/listing"_qs);
-        QVERIFY(!result.value);
-        QVERIFY(!result.error.isEmpty());
+        const Result<TextLines> result = ReadTextLines(u"/nonexistent/zelq/listing"_qs);
+        QVERIFY(!result.Ok());
+        QVERIFY(!result.Error().isEmpty());
     }
 };
 

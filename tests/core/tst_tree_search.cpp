@@ -78,38 +78,38 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("codePage");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("matches");
         const QByteArray cp1251("windows-1251");
-        QTest::newRow("name begins with the text") << cp1251 << u"gui"_qs << u"gu"_qs << 0;
-        QTest::newRow("name is a beginning of the text") << cp1251 << u"gu"_qs << u"gui"_qs << 0;
-        QTest::newRow("A-Z either case") << cp1251 << u"Gui_Old"_qs << u"gUI_o"_qs << 0;
-        QTest::newRow("typed minus name") << cp1251 << u"abc"_qs << u"abd"_qs << int('D' - 'C');
-        QTest::newRow("folded bytes are compared") << cp1251 << u"b"_qs << u"a"_qs << int('A' - 'B');
-        QTest::newRow("empty name matches") << cp1251 << QString() << u"x"_qs << 0;
-        QTest::newRow("empty text matches") << cp1251 << u"x"_qs << QString() << 0;
-        QTest::newRow("cyrillic case is not folded") << cp1251 << u"щит"_qs << u"Щ"_qs << 0xD9 - 0xF9;
-        QTest::newRow("cyrillic in the code page") << cp1251 << u"Щит"_qs << u"щИ"_qs << 0xF9 - 0xD9;
-        QTest::newRow("ascii, then cyrillic") << cp1251 << u"aщит"_qs << u"AЩ"_qs << 0xD9 - 0xF9;
-        QTest::newRow("ascii, then the same cyrillic") << cp1251 << u"Aщит"_qs << u"aщи"_qs << 0;
-        QTest::newRow("characters the code page lacks compare alike") << cp1251 << u"☃"_qs << u"★"_qs << 0;
-        QTest::newRow("cp1251: another cyrillic letter") << cp1251 << u"абв"_qs << u"д"_qs << 0xE4 - 0xE0;
-        QTest::newRow("cp1251: р is not я") << cp1251 << u"язык"_qs << u"р"_qs << 0xF0 - 0xFF;
-        QTest::newRow("cp1251: latin a is not cyrillic а") << cp1251 << u"абв"_qs << u"a"_qs << 0x41 - 0xE0;
+        QTest::newRow("name begins with the text") << cp1251 << u"gui"_qs << u"gu"_qs << true;
+        QTest::newRow("name is a beginning of the text") << cp1251 << u"gu"_qs << u"gui"_qs << true;
+        QTest::newRow("A-Z either case") << cp1251 << u"Gui_Old"_qs << u"gUI_o"_qs << true;
+        QTest::newRow("a later letter differs") << cp1251 << u"abc"_qs << u"abd"_qs << false;
+        QTest::newRow("the first letter differs") << cp1251 << u"b"_qs << u"a"_qs << false;
+        QTest::newRow("empty name matches") << cp1251 << QString() << u"x"_qs << true;
+        QTest::newRow("empty text matches") << cp1251 << u"x"_qs << QString() << true;
+        QTest::newRow("cyrillic case is not folded") << cp1251 << u"щит"_qs << u"Щ"_qs << false;
+        QTest::newRow("cyrillic in the code page") << cp1251 << u"Щит"_qs << u"щИ"_qs << false;
+        QTest::newRow("ascii, then cyrillic") << cp1251 << u"aщит"_qs << u"AЩ"_qs << false;
+        QTest::newRow("ascii, then the same cyrillic") << cp1251 << u"Aщит"_qs << u"aщи"_qs << true;
+        QTest::newRow("characters the code page lacks compare alike") << cp1251 << u"☃"_qs << u"★"_qs << true;
+        QTest::newRow("cp1251: another cyrillic letter") << cp1251 << u"абв"_qs << u"д"_qs << false;
+        QTest::newRow("cp1251: р is not я") << cp1251 << u"язык"_qs << u"р"_qs << false;
+        QTest::newRow("cp1251: latin a is not cyrillic а") << cp1251 << u"абв"_qs << u"a"_qs << false;
         QTest::newRow("cp1251: non-BMP character is one character")
-            << cp1251 << u"\U0001F600ab"_qs << u"\U0001F600A"_qs << 0;
+            << cp1251 << u"\U0001F600ab"_qs << u"\U0001F600A"_qs << true;
         // In UTF-8 a Cyrillic letter takes two bytes: every byte of a compared character counts.
         const QByteArray utf8("UTF-8");
-        QTest::newRow("utf-8: one letter") << utf8 << u"щит"_qs << u"щ"_qs << 0;
-        QTest::newRow("utf-8: first byte differs") << utf8 << u"щит"_qs << u"Щ"_qs << 0xD0 - 0xD1;
-        QTest::newRow("utf-8: д is not а, though the first bytes agree") << utf8 << u"абв"_qs << u"д"_qs << 0xB4 - 0xB0;
-        QTest::newRow("utf-8: р is not я") << utf8 << u"язык"_qs << u"р"_qs << 0x80 - 0x8F;
-        QTest::newRow("utf-8: two letters") << utf8 << u"дом"_qs << u"до"_qs << 0;
-        QTest::newRow("utf-8: second letter differs") << utf8 << u"дом"_qs << u"да"_qs << 0xB0 - 0xBE;
-        QTest::newRow("utf-8: name is a beginning of the text") << utf8 << u"до"_qs << u"дом"_qs << 0;
-        QTest::newRow("utf-8: mixed, A-Z folded") << utf8 << u"Gui_щит"_qs << u"gUI_щ"_qs << 0;
-        QTest::newRow("utf-8: mixed, cyrillic case exact") << utf8 << u"gui_щит"_qs << u"GUI_Щ"_qs << 0xD0 - 0xD1;
-        QTest::newRow("utf-8: ascii typed, cyrillic name") << utf8 << u"абв"_qs << u"a"_qs << 0x41 - 0xD0;
-        QTest::newRow("utf-8: cyrillic typed, ascii name") << utf8 << u"a"_qs << u"а"_qs << 0xD0 - 0x41;
+        QTest::newRow("utf-8: one letter") << utf8 << u"щит"_qs << u"щ"_qs << true;
+        QTest::newRow("utf-8: first byte differs") << utf8 << u"щит"_qs << u"Щ"_qs << false;
+        QTest::newRow("utf-8: д is not а, though the first bytes agree") << utf8 << u"абв"_qs << u"д"_qs << false;
+        QTest::newRow("utf-8: р is not я") << utf8 << u"язык"_qs << u"р"_qs << false;
+        QTest::newRow("utf-8: two letters") << utf8 << u"дом"_qs << u"до"_qs << true;
+        QTest::newRow("utf-8: second letter differs") << utf8 << u"дом"_qs << u"да"_qs << false;
+        QTest::newRow("utf-8: name is a beginning of the text") << utf8 << u"до"_qs << u"дом"_qs << true;
+        QTest::newRow("utf-8: mixed, A-Z folded") << utf8 << u"Gui_щит"_qs << u"gUI_щ"_qs << true;
+        QTest::newRow("utf-8: mixed, cyrillic case exact") << utf8 << u"gui_щит"_qs << u"GUI_Щ"_qs << false;
+        QTest::newRow("utf-8: ascii typed, cyrillic name") << utf8 << u"абв"_qs << u"a"_qs << false;
+        QTest::newRow("utf-8: cyrillic typed, ascii name") << utf8 << u"a"_qs << u"а"_qs << false;
     }
 
     void incrementalComparison()
@@ -117,10 +117,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, codePage);
         QFETCH(QString, name);
         QFETCH(QString, typed);
-        QFETCH(int, result);
+        QFETCH(bool, matches);
         CodePage::SetAnsi(codePage);
-        QCOMPARE(VTIncrementalSearch(name, typed), result);
-        QCOMPARE(IncrementalSearch(typed).Matches(name), result == 0);
+        QCOMPARE(IncrementalSearch(typed).Matches(name), matches);
     }
 
     void typeAheadOrder_data()

@@ -121,12 +121,12 @@ private Q_SLOTS:
         WriteBytes(path, bytes);
 
         RememberedList list(path);
-        QCOMPARE(list.Restore(), std::optional<QStringList>(entries));
-        QVERIFY(list.Save(entries));
+        QCOMPARE(list.Restore().Value(), entries);
+        QVERIFY(list.Save(entries).Ok());
         QVERIFY(ReadBytes(path).startsWith(savedStart));
 
         list.ForgetEncoding();
-        QVERIFY(list.Save({u"z"_qs}));
+        QVERIFY(list.Save({u"z"_qs}).Ok());
         QCOMPARE(ReadBytes(path), QByteArray("z\r\n"));
     }
 
@@ -135,10 +135,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         RememberedList list(dir.filePath(u"gui.fv"_qs));
         const QStringList entries{u"res\\日本\\*.*"_qs, u"res\\Игра.xml"_qs};
-        QVERIFY(list.Save(entries));
+        QVERIFY(list.Save(entries).Ok());
         QVERIFY(ReadBytes(list.Path()).startsWith("\xEF\xBB\xBF"));
         RememberedList again(list.Path());
-        QCOMPARE(again.Restore(), std::optional<QStringList>(entries));
+        QCOMPARE(again.Restore().Value(), entries);
     }
 
     // A full disk in the middle of a save: the file size limit makes the write fail, even for root.
@@ -156,10 +156,11 @@ private Q_SLOTS:
         rlimit small = saved;
         small.rlim_cur = 1024;
         setrlimit(RLIMIT_FSIZE, &small);
-        const bool saveResult = list.Save(QStringList(200, u"res\\gui\\a_long_entry_name.png"_qs));
+        const Result<> saveResult = list.Save(QStringList(200, u"res\\gui\\a_long_entry_name.png"_qs));
         setrlimit(RLIMIT_FSIZE, &saved);
 
-        QVERIFY(!saveResult);
+        QVERIFY(!saveResult.Ok());
+        QVERIFY(saveResult.Error().endsWith(path));
         QCOMPARE(ReadBytes(path), QByteArray("old\r\n"));
 #else
         QSKIP("a full disk is made with the process's file size limit, which only Linux has");
@@ -169,7 +170,9 @@ private Q_SLOTS:
     void missingFileRestoresNothing()
     {
         RememberedList list(u"/nonexistent/zelq/gui.fv"_qs);
-        QVERIFY(!list.Restore());
+        const Result<QStringList> restored = list.Restore();
+        QVERIFY(!restored.Ok());
+        QVERIFY(restored.Error().endsWith(list.Path()));
     }
 };
 

@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "brx_settings.h"
 #include "changes_window.h"
 #include "desktop.h"
+#include "find_control.h"
 #include "main_window_fixture.h"
 #include "window_look.h"
 
@@ -36,7 +38,7 @@ struct OpenedWindow {
 QPushButton *AnswerButton(QWidget *window)
 {
     if (auto *settings = qobject_cast<TF_Settings *>(window))
-        return settings->ui->Btn_OK;
+        return FindControl<QPushButton>(*settings, u"Btn_OK"_qs);
     if (auto *box = qobject_cast<QMessageBox *>(window))
         return qobject_cast<QPushButton *>(box->buttons().constFirst());
     auto *buttons = window->findChild<QDialogButtonBox *>();
@@ -182,20 +184,20 @@ private Q_SLOTS:
         if (opens == u"message") {
             // Unpack with a packages folder that is not there: "... path not found".
             SetEntries({u"res\\*.*"_qs});
-            main.F_Settings->ui->LEdit_PackPath->setText(folder->File(u"missing"_qs));
+            FindControl<QLineEdit>(*main.F_Settings, u"LEdit_PackPath"_qs)->setText(folder->File(u"missing"_qs));
             WhenOpened<QMessageBox>(opened);
-            Desktop::Click(Desktop::CentreOf(main.ui->Btn_Unpack));
+            Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)));
         } else if (opens == u"input") {
             WhenOpened<QInputDialog>(opened);
-            Desktop::Click(Desktop::CentreOf(main.ui->Btn_AddUserPath));
+            Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_AddUserPath"_qs)));
         } else if (opens == u"settings") {
             WhenOpened<TF_Settings>(opened);
-            Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+            Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_Settings"_qs)));
         } else {
-            Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+            Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_Settings"_qs)));
             QVERIFY(QTest::qWaitForWindowExposed(main.F_Settings));
             WhenOpened<QFileDialog>(opened);
-            Desktop::Click(Desktop::CentreOf(main.F_Settings->ui->Btn_SelUnpackDir));
+            Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(*main.F_Settings, u"Btn_SelUnpackDir"_qs)));
         }
         QVERIFY(QTest::qWaitFor([&opened] { return opened.seen; }, 5000));
 
@@ -275,9 +277,7 @@ private Q_SLOTS:
         if (surface == u"background") {
             QVERIFY(!main.childAt(QPoint(640, 12)));
         } else {
-            auto *widget = main.findChild<QWidget *>(surface);
-            QVERIFY(widget);
-            from = Desktop::CentreOf(widget);
+            from = Desktop::CentreOf(FindControl<QWidget>(main, surface));
         }
         if (clickFirst)
             Desktop::Click(from, button);
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QFETCH(int, button);
         QFETCH(bool, onButton);
         TF_Main &main = StartInEnglish();
-        Desktop::Click(Desktop::CentreOf(main.ui->Btn_Settings));
+        Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_Settings"_qs)));
         TF_Settings *settings = main.F_Settings;
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         QTest::qWait(150);
@@ -311,7 +311,9 @@ private Q_SLOTS:
         QVERIFY(!settings->childAt(bare));
         const QPoint before = settings->pos();
         const QPoint by(40, 30);
-        Drag(onButton ? Desktop::CentreOf(settings->ui->Btn_OK) : settings->mapToGlobal(bare), by, button);
+        const QPoint pressAt = onButton ? Desktop::CentreOf(FindControl<QPushButton>(*settings, u"Btn_OK"_qs))
+                                        : settings->mapToGlobal(bare);
+        Drag(pressAt, by, button);
         QTest::qWait(150);
         QCOMPARE(settings->pos(), onButton ? before : before + by);
         QVERIFY2(!FollowsPointer(settings), "the window stays attached to the pointer");
@@ -339,7 +341,7 @@ private Q_SLOTS:
         TF_Main &main = StartInEnglish();
         SetEntries({u"res\\*.*"_qs});
         const QPoint before = main.pos();
-        Desktop::Click(Desktop::CentreOf(main.ui->Btn_Unpack), 3);
+        Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)), 3);
         QVERIFY(QTest::qWaitFor([&main] { return main.PopupMenu1->isVisible(); }, 2000));
         Desktop::Keys(u"Escape"_qs);
         QVERIFY(QTest::qWaitFor([&main] { return !main.PopupMenu1->isVisible(); }, 2000));
@@ -365,14 +367,14 @@ private Q_SLOTS:
         QFETCH(bool, unselectLast);
         QFETCH(QString, clipboard);
         TF_Main &main = StartInEnglish();
-        QListView *view = main.ui->LB_Unpack;
+        QListView *view = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
         if (list == u"unpack") {
             SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
         } else {
             main.F_Details->ShowEntries({u"\\res\\a"_qs, u"\\res\\b"_qs, u"\\res\\c"_qs});
             QVERIFY(QTest::qWaitForWindowActive(main.F_Details));
             QTest::qWait(200); // placed by the window manager
-            view = main.F_Details->ui->LB_Details;
+            view = FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs);
         }
         Desktop::SetClipboardText(u"from elsewhere"_qs);
         ClickRow(view, 0);
@@ -401,11 +403,11 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TF_Main &main = StartInEnglish();
         Desktop::SetClipboardText(text);
-        Desktop::Click(Desktop::CentreOf(main.ui->LB_Unpack));
+        Desktop::Click(Desktop::CentreOf(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)));
         Desktop::Keys(u"ctrl+v"_qs);
         QVERIFY(QTest::qWaitFor([this] { return !Entries().isEmpty(); }, 2000));
         QCOMPARE(Entries(), (QStringList{u"res\\a"_qs, u"res\\b"_qs}));
-        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
     }
 
     // Ctrl+X cuts in the search box; elsewhere it ends the program.
@@ -413,18 +415,18 @@ private Q_SLOTS:
     {
         TF_Main &main = StartInEnglish();
         LoadListing({u"gui/a.png"_qs, u"gui/b.png"_qs});
-        ClickRow(main.ui->VT, 0);
-        QVERIFY(main.ui->LEdit_Search->isEnabled());
-        Desktop::Click(Desktop::CentreOf(main.ui->LEdit_Search));
+        ClickRow(FindControl<ContentTreeView>(main, u"VT"_qs), 0);
+        QVERIFY(FindControl<QLineEdit>(main, u"LEdit_Search"_qs)->isEnabled());
+        Desktop::Click(Desktop::CentreOf(FindControl<QLineEdit>(main, u"LEdit_Search"_qs)));
         Desktop::Input({u"type"_qs, u"gui"_qs});
-        QCOMPARE(main.ui->LEdit_Search->text(), u"gui"_qs);
+        QCOMPARE(FindControl<QLineEdit>(main, u"LEdit_Search"_qs)->text(), u"gui"_qs);
         Desktop::Keys(u"ctrl+a"_qs);
         Desktop::Keys(u"ctrl+x"_qs);
         QVERIFY2(main.isVisible(), "Ctrl+X in the search box ended the program");
-        QCOMPARE(main.ui->LEdit_Search->text(), QString());
+        QCOMPARE(FindControl<QLineEdit>(main, u"LEdit_Search"_qs)->text(), QString());
         QCOMPARE(Desktop::ClipboardText(), u"gui"_qs);
 
-        ClickRow(main.ui->VT, 0);
+        ClickRow(FindControl<ContentTreeView>(main, u"VT"_qs), 0);
         Desktop::Keys(u"ctrl+x"_qs);
         QVERIFY(QTest::qWaitFor([&main] { return !main.isVisible(); }, 2000));
     }

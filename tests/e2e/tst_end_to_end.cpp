@@ -1,7 +1,9 @@
 #include <QDir>
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "brx_settings.h"
 #include "changes_window.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "interface_texts.h"
 #include "main_window_fixture.h"
 #include "program_state.h"
@@ -44,7 +47,7 @@ class TestEndToEnd : public QObject, public MainWindowFixture {
 
     NodeId FindPath(TF_Main &main, const QStringList &parts)
     {
-        const ContentTree &tree = main.ui->VT->Tree();
+        const ContentTree &tree = FindControl<ContentTreeView>(main, u"VT"_qs)->Tree();
         NodeId node = RootNode;
         for (const QString &part : parts) {
             NodeId child = NoNode;
@@ -110,7 +113,7 @@ private Q_SLOTS:
     void loadSelectAddAndUnpack()
     {
         TF_Main &main = Start();
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
@@ -122,16 +125,16 @@ private Q_SLOTS:
         QVERIFY(icons != NoNode);
         QVERIFY(mainScript != NoNode);
 
-        ContentTreeView *tree = main.ui->VT;
+        ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
         for (NodeId node : {icons, mainScript})
             tree->selectionModel()->select(tree->Model()->IndexOf(node), QItemSelectionModel::Select);
         main.VTClick();
-        QTest::mouseClick(main.ui->Btn_AddToList, Qt::LeftButton);
-        QCOMPARE(main.ui->LB_Unpack->Entries().Entries(),
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_AddToList"_qs), Qt::LeftButton);
+        QCOMPARE(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->Entries().Entries(),
                  (QStringList{u"res\\gui\\icons\\*.*"_qs, u"res\\scripts\\main.lua"_qs}));
 
         UnpackDir = folder->File(u"out"_qs);
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
 
         QStringList expected;
@@ -147,31 +150,31 @@ private Q_SLOTS:
     void comparisonKeepsOnlyNewFiles()
     {
         TF_Main &main = Start();
-        main.F_Settings->ui->Chb_CheckCRC->setChecked(true);
-        main.F_Settings->ui->Chb_BackupFiles->setChecked(true);
+        FindControl<QCheckBox>(*main.F_Settings, u"Chb_CheckCRC"_qs)->setChecked(true);
+        FindControl<QCheckBox>(*main.F_Settings, u"Chb_BackupFiles"_qs)->setChecked(true);
         prompts->messages.clear();
         UnpackDir = folder->File(u"out"_qs);
-        main.ui->LB_Unpack->Entries().SetEntries({u"res\\scripts\\*.*"_qs});
-        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->Entries().SetEntries({u"res\\scripts\\*.*"_qs});
+        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
 
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         // The temporary tree goes in the background; what is left of it is no output.
         WaitForBackgroundRemovals();
         const QStringList firstFiles = FilesBelow(UnpackDir);
         QVERIFY(firstFiles.size() > 10);
-        QCOMPARE(main.F_Details->ui->LB_Details->count(), firstFiles.size());
+        QCOMPARE(FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs)->count(), firstFiles.size());
 
         // A changed file and a lost one: the second unpack brings back exactly those two.
         ProgramFolder::WriteFile(UnpackDir + u"/res/scripts/main.lua"_qs, "edited");
         QVERIFY(QFile::remove(UnpackDir + u"/"_qs + firstFiles.constLast()));
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         WaitForBackgroundRemovals();
-        QCOMPARE(main.F_Details->ui->LB_Details->count(), 2);
+        QCOMPARE(FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs)->count(), 2);
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua.bak"_qs), QByteArray("edited"));
         QCOMPARE(FilesBelow(UnpackDir).size(), firstFiles.size() + 1);
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
 
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{sNoNewFiles});
     }
 
@@ -180,22 +183,22 @@ private Q_SLOTS:
     void usersTmpFolderSurvivesAComparison()
     {
         TF_Main &main = Start();
-        main.F_Settings->ui->Chb_CheckCRC->setChecked(true);
+        FindControl<QCheckBox>(*main.F_Settings, u"Chb_CheckCRC"_qs)->setChecked(true);
         prompts->messages.clear();
         UnpackDir = folder->File(u"out"_qs);
         QVERIFY(QDir().mkpath(UnpackDir + u"/tmp/res/scripts"_qs));
         ProgramFolder::WriteFile(UnpackDir + u"/tmp/res/scripts/main.lua"_qs, "the user's own");
         ProgramFolder::WriteFile(UnpackDir + u"/tmp/notes.txt"_qs, "the user's notes");
-        main.ui->LB_Unpack->Entries().SetEntries({u"res\\scripts\\main.lua"_qs});
-        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->Entries().SetEntries({u"res\\scripts\\main.lua"_qs});
+        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
 
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
 
         QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
         QCOMPARE(FilesBelow(UnpackDir + u"/tmp"_qs), (QStringList{u"notes.txt"_qs, u"res/scripts/main.lua"_qs}));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/tmp/res/scripts/main.lua"_qs), QByteArray("the user's own"));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/tmp/notes.txt"_qs), QByteArray("the user's notes"));
-        QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
+        QCOMPARE(FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs)->count(), 1);
         QVERIFY(!ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua"_qs).isEmpty());
         WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -208,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(binDir + u"/res_packages"_qs, hostile));
         TF_Main &main = Start();
         PackDir = hostile;
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
         QVERIFY(FindPath(main, {u"res"_qs, u"scripts"_qs, u"main.lua"_qs}) != NoNode);
         QVERIFY(!QFile::exists(folder->File(u"x"_qs)));
@@ -294,7 +297,7 @@ private Q_SLOTS:
         TF_Main &main = Start();
         PackDir = folder->File(u"empty"_qs);
         QDir().mkpath(PackDir);
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages.size(), 1);
         QVERIFY2(prompts->messages[0].startsWith(u"[ERROR] "_qs), qPrintable(prompts->messages[0]));
     }

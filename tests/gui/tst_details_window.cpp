@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,7 @@
 
 #include "brx_detail.h"
 #include "compare_step.h"
+#include "find_control.h"
 #include "interface_texts.h"
 #include "list_box_tools.h"
 #include "list_pixels.h"
@@ -55,7 +58,7 @@ class TestDetailsWindow : public QObject {
     QLabel *label_ = nullptr;
     QProgressBar *bar_ = nullptr;
 
-    QListWidget *List() const { return details_->ui->LB_Details; }
+    QListWidget *List() const { return FindControl<QListWidget>(*details_, u"LB_Details"_qs); }
 
     void DoubleClickRow(int row)
     {
@@ -105,7 +108,7 @@ private Q_SLOTS:
     {
         const QPointer<TF_Details> alive(details_);
         details_->ShowEntries({QStringLiteral("/res/a.png")});
-        QTest::mouseClick(details_->ui->Btn_OK, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*details_, u"Btn_OK"_qs), Qt::LeftButton);
         QVERIFY(!details_->isVisible());
         details_->ShowEntries({QStringLiteral("/res/b.png")});
         QVERIFY(details_->close());

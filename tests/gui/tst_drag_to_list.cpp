@@ -6,6 +6,7 @@
 
 #include "brx_main.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
@@ -26,10 +27,10 @@ private Q_SLOTS:
     {
         TF_Main &main = Start();
         LoadListing({u"gui/a.png"_qs});
-        UnpackListBox *list = main.ui->LB_Unpack;
-        QVERIFY(list->AcceptsDragFrom(main.ui->VT));
+        UnpackListBox *list = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
+        QVERIFY(list->AcceptsDragFrom(FindControl<ContentTreeView>(main, u"VT"_qs)));
         QVERIFY(!list->AcceptsDragFrom(list));
-        QVERIFY(!list->AcceptsDragFrom(main.ui->Btn_Unpack));
+        QVERIFY(!list->AcceptsDragFrom(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)));
         QVERIFY(!list->AcceptsDragFrom(nullptr));
     }
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
     {
         TF_Main &main = Start();
         LoadListing({u"gui/a.png"_qs});
-        UnpackListBox *list = main.ui->LB_Unpack;
+        UnpackListBox *list = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
         QMimeData data;
         data.setData(ContentTreeModel::MimeType(), QByteArray("1"));
         data.setText(u"res\\gui\\*.*"_qs);

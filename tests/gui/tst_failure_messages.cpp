@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QFile>
+#include <QListWidget>
 #include <QTest>
 
 #include "brx_detail.h"
@@ -7,6 +8,7 @@
 #include "brx_settings.h"
 #include "content_tree_fixture.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "main_window_fixture.h"
 #include "program_state.h"
 
@@ -18,7 +20,7 @@ class TestFailureMessages : public QObject, public MainWindowFixture {
     Q_OBJECT
 
     // The tree as paths in pre-order, to see whether a load replaced it.
-    QStringList TreePaths() const { return PreOrderPaths(window->ui->VT->Tree()); }
+    QStringList TreePaths() const { return PreOrderPaths(FindControl<ContentTreeView>(*window, u"VT"_qs)->Tree()); }
 
     void WriteUnpacker(const QByteArray &script, bool executable)
     {
@@ -66,11 +68,11 @@ private Q_SLOTS:
         QFETCH(QStringList, tree);
         SetUp(/*standInPrograms=*/false);
         TF_Main &main = Start();
-        main.ui->VT->Model()->SetTree(TreeOf({u"old/y"_qs}));
+        FindControl<ContentTreeView>(main, u"VT"_qs)->Model()->SetTree(TreeOf({u"old/y"_qs}));
         const QStringList oldTree = TreePaths();
         WriteUnpacker(unpacker, executable);
 
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
 
         const QStringList expectedMessages =
             message.isEmpty() ? QStringList() : QStringList{message.arg(main.Paths().UnpackerExe)};
@@ -80,7 +82,7 @@ private Q_SLOTS:
         else
             QCOMPARE(TreePaths(), tree == QStringList{u"<empty>"_qs} ? QStringList() : tree);
         QVERIFY(!Busy);
-        QVERIFY(main.ui->Btn_GetContents->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_GetContents"_qs)->isEnabled());
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
     }
 
@@ -101,15 +103,16 @@ private Q_SLOTS:
         services->fileManagerFailure = failure;
         SetEntries({u"res\\a.xml"_qs});
         if (place == u"list"_qs) {
-            QTest::mouseDClick(main.ui->LB_Unpack->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseDClick(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->viewport(), Qt::LeftButton, {},
+                               QPoint(5, 5));
             QCOMPARE(services->openedFolders.size(), 1);
         } else if (place == u"job"_qs) {
-            main.F_Settings->findChild<QCheckBox *>(u"Chb_OpenFolder"_qs)->setChecked(true);
-            QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+            FindControl<QCheckBox>(main.F_Settings, u"Chb_OpenFolder"_qs)->setChecked(true);
+            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
             QCOMPARE(services->openedFolders.size(), 1);
         } else {
             main.F_Details->ShowEntries({u"/res/a.xml"_qs});
-            QListWidget *list = main.F_Details->ui->LB_Details;
+            QListWidget *list = FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs);
             const QPoint at = list->visualItemRect(list->item(0)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);

@@ -5,6 +5,7 @@
 
 #include "brx_main.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "list_box_tools.h"
 #include "list_pixels.h"
 #include "main_window_fixture.h"
@@ -28,12 +29,12 @@ class TestListDrawing : public QObject, public MainWindowFixture {
         TF_Main &main = Start();
         LoadListing({u"gui/a_rather_long_folder_name_that_needs_the_scroll_bar/and_some_more_of_it/icon.png"_qs,
                      u"z.txt"_qs});
-        ContentTreeView *tree = main.ui->VT;
+        ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
         for (const QString &name : {u"and_some_more_of_it"_qs, u"z.txt"_qs})
             tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(name)), QItemSelectionModel::Select);
         main.VTClick();
-        QTest::mouseClick(main.ui->Btn_AddToList, Qt::LeftButton);
-        main.ui->LB_Unpack->clearSelection();
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_AddToList"_qs), Qt::LeftButton);
+        FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->clearSelection();
         return main;
     }
 
@@ -46,7 +47,7 @@ private Q_SLOTS:
     void longEntryAboveAShortLastOneIsDrawnInFull()
     {
         TF_Main &main = StartWithALongFolderEntry();
-        UnpackListBox *list = main.ui->LB_Unpack;
+        UnpackListBox *list = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
         const QString longEntry =
             u"res\\gui\\a_rather_long_folder_name_that_needs_the_scroll_bar\\and_some_more_of_it\\*.*"_qs;
         QCOMPARE(Entries(), (QStringList{longEntry, u"res\\z.txt"_qs}));
@@ -74,7 +75,7 @@ private Q_SLOTS:
     void focusedEntryHasAFocusRectangle()
     {
         TF_Main &main = Start();
-        UnpackListBox *list = main.ui->LB_Unpack;
+        UnpackListBox *list = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
         SetEntries({u"res\\a.txt"_qs, u"res\\b.txt"_qs, u"res\\c.txt"_qs});
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));

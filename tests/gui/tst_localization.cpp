@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include "brx_detail.h"
 #include "brx_main.h"
 #include "brx_settings.h"
+#include "find_control.h"
 #include "interface_texts.h"
 #include "main_window_fixture.h"
 #include "program_state.h"
@@ -29,7 +31,7 @@ class TestLocalization : public QObject, public MainWindowFixture {
 
     void Choose(TF_Main &main, int language)
     {
-        QComboBox *box = main.F_Settings->ui->CB_Lang;
+        QComboBox *box = FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs);
         box->setCurrentIndex(language);
         Q_EMIT box->activated(language);
     }
@@ -87,8 +89,8 @@ private Q_SLOTS:
                 QVERIFY2(!text.contains(cyrillic), qPrintable(u"Russian text left in English: "_qs + text));
             QCOMPARE(ProgramTexts(), englishProgram);
         }
-        QCOMPARE(main.F_Settings->ui->CB_Lang->itemText(0), u"Русский"_qs);
-        QCOMPARE(main.F_Settings->ui->CB_Lang->itemText(1), u"English"_qs);
+        QCOMPARE(FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs)->itemText(0), u"Русский"_qs);
+        QCOMPARE(FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs)->itemText(1), u"English"_qs);
     }
 
     void texts_data()
@@ -112,23 +114,23 @@ private Q_SLOTS:
         QFETCH(QString, details);
         QFETCH(QString, unpacking);
         TF_Main &main = Start("[Settings]\r\nUserLang=" + QByteArray::number(language) + "\r\n");
-        QCOMPARE(main.ui->Btn_GetContents->text(), getContents);
-        QCOMPARE(main.ui->Btn_Settings->text(), settings);
+        QCOMPARE(FindControl<QPushButton>(main, u"Btn_GetContents"_qs)->text(), getContents);
+        QCOMPARE(FindControl<QPushButton>(main, u"Btn_Settings"_qs)->text(), settings);
         QCOMPARE(main.F_Settings->windowTitle(), settings);
         QCOMPARE(main.F_Details->windowTitle(), details);
         QCOMPARE(sUnpacking, unpacking);
-        QCOMPARE(main.ui->Btn_AddUserPath->toolTip(), sAddPathCaption);
-        QCOMPARE(main.ui->Btn_AddToList->text(), u">>"_qs);
+        QCOMPARE(FindControl<QPushButton>(main, u"Btn_AddUserPath"_qs)->toolTip(), sAddPathCaption);
+        QCOMPARE(FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->text(), u">>"_qs);
         QCOMPARE(main.windowTitle(), u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs);
         // The comparison warning is two lines.
-        QCOMPARE(main.F_Settings->ui->Chb_CheckCRC->toolTip().count(u'\n'), 1);
+        QCOMPARE(FindControl<QCheckBox>(*main.F_Settings, u"Chb_CheckCRC"_qs)->toolTip().count(u'\n'), 1);
     }
 
     void unknownLanguageIndexMeansEnglishAndIsSavedAsNone()
     {
         TF_Main &main = Start("[Settings]\r\nUserLang=2\r\n");
-        QCOMPARE(main.F_Settings->ui->CB_Lang->currentIndex(), -1);
-        QCOMPARE(main.ui->Btn_Unpack->text(), u"Unpack"_qs);
+        QCOMPARE(FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs)->currentIndex(), -1);
+        QCOMPARE(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->text(), u"Unpack"_qs);
         QCOMPARE(sSearchDone, u"End of find in tree of contents."_qs);
         QVERIFY(main.F_Settings->SetSettings());
         QVERIFY(ProgramFolder::ReadFile(main.Paths().ConfigFile).contains("UserLang=-1\r\n"));

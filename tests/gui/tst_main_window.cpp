@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "brx_detail.h"
 #include "brx_main.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "list_box_tools.h"
 #include "listing_script.h"
 #include "brx_settings.h"
@@ -84,11 +87,11 @@ private Q_SLOTS:
         QVERIFY(main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QCOMPARE(main.palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(QFontInfo(main.font()).pixelSize(), 11);
-        QVERIFY(main.ui->Btn_Unpack->font().bold());
-        QVERIFY(!main.ui->Panel_Progress->isVisible());
-        QVERIFY(!main.ui->Btn_AddToList->isEnabled());
-        QVERIFY(!main.ui->LEdit_Search->isEnabled());
-        QVERIFY(!main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->font().bold());
+        QVERIFY(!FindControl<QFrame>(main, u"Panel_Progress"_qs)->isVisible());
+        QVERIFY(!FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled());
+        QVERIFY(!FindControl<QLineEdit>(main, u"LEdit_Search"_qs)->isEnabled());
+        QVERIFY(!FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
         QVERIFY(!Starting);
     }
 
@@ -147,18 +150,18 @@ private Q_SLOTS:
         QFETCH(int, effect);
         TF_Main &main = Start();
         SetEntries({u"res\\*.*"_qs});
-        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
         if (busy)
             main.SetBusy(&main, false);
-        QPushButton *button = key == Qt::Key_S ? main.ui->Btn_GetContents
-                              : key == Qt::Key_U ? main.ui->Btn_Unpack
-                                                 : main.ui->Btn_Cancel;
+        QPushButton *button = key == Qt::Key_S ? FindControl<QPushButton>(main, u"Btn_GetContents"_qs)
+                              : key == Qt::Key_U ? FindControl<QPushButton>(main, u"Btn_Unpack"_qs)
+                                                 : FindControl<QPushButton>(main, u"Btn_Cancel"_qs);
         if (key != Qt::Key_X)
             button->setEnabled(buttonEnabled);
         main.activateWindow();
-        main.ui->LB_Unpack->setFocus();
+        FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->setFocus();
 
-        QTest::keyClick(main.ui->LB_Unpack, Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs), Qt::Key(key), Qt::ControlModifier);
 
         const bool ranUnpacker = !services->runs.isEmpty() && services->runs[0].program == main.Paths().UnpackerExe;
 #ifdef Q_OS_WIN
@@ -177,7 +180,7 @@ private Q_SLOTS:
     void ctrlXInTheSearchBoxCuts()
     {
         TF_Main &main = Start();
-        QLineEdit *search = main.ui->LEdit_Search;
+        QLineEdit *search = FindControl<QLineEdit>(main, u"LEdit_Search"_qs);
         search->setEnabled(true);
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -203,34 +206,35 @@ private Q_SLOTS:
     {
         QFETCH(bool, fromUnpackButton);
         TF_Main &main = Start();
-        QObject *sender = fromUnpackButton ? static_cast<QObject *>(main.ui->Btn_Unpack) : &main;
+        QPushButton *unpack = FindControl<QPushButton>(main, u"Btn_Unpack"_qs);
+        QObject *sender = fromUnpackButton ? static_cast<QObject *>(unpack) : &main;
         main.SetBusy(sender, false);
         QVERIFY(Busy);
-        for (QWidget *control : {static_cast<QWidget *>(main.ui->VT), static_cast<QWidget *>(main.ui->LB_Unpack),
-                                 static_cast<QWidget *>(main.ui->Btn_GetContents), static_cast<QWidget *>(main.ui->Btn_Unpack),
-                                 static_cast<QWidget *>(main.ui->Btn_Settings), static_cast<QWidget *>(main.ui->Btn_AddUserPath),
-                                 static_cast<QWidget *>(main.ui->L_ContentTree), static_cast<QWidget *>(main.ui->LEdit_Search)})
+        for (QWidget *control :
+             FindControls<QWidget>(main, {u"VT"_qs, u"LB_Unpack"_qs, u"Btn_GetContents"_qs, u"Btn_Unpack"_qs,
+                                          u"Btn_Settings"_qs, u"Btn_AddUserPath"_qs, u"L_ContentTree"_qs,
+                                          u"LEdit_Search"_qs}))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QVERIFY(main.ui->Panel_Progress->isVisible());
-        QVERIFY(main.ui->Btn_Cancel->isEnabled());
-        QCOMPARE(main.ui->Lbl_Progress->text(), fromUnpackButton ? sUnpacking : sBuildingTree);
-        QCOMPARE(main.ui->Lbl_Progress->alignment().testFlag(Qt::AlignLeft), fromUnpackButton);
+        QVERIFY(FindControl<QFrame>(main, u"Panel_Progress"_qs)->isVisible());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Cancel"_qs)->isEnabled());
+        QCOMPARE(FindControl<QLabel>(main, u"Lbl_Progress"_qs)->text(), fromUnpackButton ? sUnpacking : sBuildingTree);
+        QCOMPARE(FindControl<QLabel>(main, u"Lbl_Progress"_qs)->alignment().testFlag(Qt::AlignLeft), fromUnpackButton);
 
         SetEntries({u"a"_qs});
         main.SetBusy(sender, true);
         QVERIFY(!Busy);
-        QVERIFY(!main.ui->Panel_Progress->isVisible());
-        QVERIFY(main.ui->Btn_Unpack->isEnabled());
-        QVERIFY(main.ui->Btn_GetContents->isEnabled());
-        QVERIFY2(!main.ui->Btn_AddToList->isEnabled(), "no tree selection");
-        QVERIFY(!main.ui->LEdit_Search->isEnabled());
+        QVERIFY(!FindControl<QFrame>(main, u"Panel_Progress"_qs)->isVisible());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_GetContents"_qs)->isEnabled());
+        QVERIFY2(!FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled(), "no tree selection");
+        QVERIFY(!FindControl<QLineEdit>(main, u"LEdit_Search"_qs)->isEnabled());
     }
 
     void cancelButtonOnlySetsTheFlag()
     {
         TF_Main &main = Start();
         main.SetBusy(&main, false);
-        QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
         QVERIFY(CancelRequested);
         QVERIFY(Busy);
     }
@@ -254,7 +258,7 @@ private Q_SLOTS:
         TF_Main &main = Start();
         PackDir = packDir.isNull() ? folder->File(u"res_packages"_qs) : packDir;
         UnpackDir = unpackDir;
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages.size(), 1);
         QCOMPARE(prompts->messages[0], pathError ? sPathError : u"No such file or directory "_qs + PackDir);
         QVERIFY(services->runs.isEmpty());
@@ -271,7 +275,7 @@ private Q_SLOTS:
             [&] { QVERIFY(Busy); }();
             return std::nullopt;
         };
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QCOMPARE(services->runs.size(), 2);
         for (int run = 0; run < 2; ++run) {
             const QString option = run == 0 ? u"-L"_qs : u"-l"_qs;
@@ -307,9 +311,9 @@ private Q_SLOTS:
             ProgramFolder::WriteFile(main.Paths().ContentsFile, "partial/x\n");
             return u"Segmentation fault "_qs + main.Paths().UnpackerExe;
         };
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{u"Segmentation fault "_qs + main.Paths().UnpackerExe});
-        QVERIFY(main.ui->VT->Tree().IsEmpty());
+        QVERIFY(FindControl<ContentTreeView>(main, u"VT"_qs)->Tree().IsEmpty());
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         QVERIFY(!Busy);
     }
@@ -321,7 +325,7 @@ private Q_SLOTS:
             ProgramFolder::WriteFile(main.Paths().ContentsFile, "\xEF\xBB\xBF[ERROR] no packages in /x\r\nmore\r\n");
             return std::nullopt;
         };
-        QTest::mouseClick(main.ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{u"[ERROR] no packages in /x"_qs});
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         QVERIFY(!Busy);
@@ -333,12 +337,12 @@ private Q_SLOTS:
         ApplyProgramTexts(1);
         QStringList labels;
         services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
-            labels.append(main.ui->Lbl_Progress->text());
+            labels.append(FindControl<QLabel>(main, u"Lbl_Progress"_qs)->text());
             return std::nullopt;
         };
         SetEntries({u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\scripts\\a.xml"_qs, u"res\\my folder\\*.*"_qs});
-        main.UpdateUnpackButton(main.ui->LB_Unpack);
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
 
         QCOMPARE(services->runs.size(), 3);
         const QString out = UnpackDir;
@@ -358,12 +362,12 @@ private Q_SLOTS:
         F_SettingsCheck(main, u"Chb_OpenFolder"_qs);
         services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
             if (services->runs.size() == 2)
-                QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+                QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
             return std::nullopt;
         };
         SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs, u"res\\d"_qs, u"res\\e"_qs});
-        main.UpdateUnpackButton(main.ui->LB_Unpack);
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(services->runs.size(), 2);
         QVERIFY(!CancelRequested);
         QVERIFY(!Busy);
@@ -391,11 +395,11 @@ private Q_SLOTS:
         if (checkCRC)
             F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
         SetEntries({u"res\\*.*"_qs});
-        main.UpdateUnpackButton(main.ui->LB_Unpack);
+        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
         if (fromPopup)
             main.MenuItem0->trigger();
         else
-            QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
         const QString output = services->runs[0].arguments[3];
         if (temporaryFolder.isEmpty()) {
@@ -438,15 +442,15 @@ private Q_SLOTS:
         ProgramFolder::WriteFile(folder->File(u"zelq-unpacker-gui.fv"_qs), "\xEF\xBB\xBFres\\b\r\nres\\a");
         TF_Main &main = Start();
         QCOMPARE(Entries(), (QStringList{u"res\\b"_qs, u"res\\a"_qs}));
-        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
         QCOMPARE(services->runs.size(), autoUnpack ? 2 : 0);
 
         // Saved in the encoding it came in, until the list is rebuilt.
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("\xEF\xBB\xBFres\\b\r\nres\\a\r\n"));
         QApplication::clipboard()->setText(u"res\\c"_qs);
         main.PasteClipboardToList();
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("res\\a\r\nres\\b\r\nres\\c\r\n"));
     }
 
@@ -454,19 +458,20 @@ private Q_SLOTS:
     {
         TF_Main &main = Start();
         prompts->textAnswers = {u"res\\*.xml"_qs};
-        QTest::mouseClick(main.ui->Btn_AddUserPath, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_AddUserPath"_qs), Qt::LeftButton);
         QCOMPARE(Entries(), QStringList{u"res\\*.xml"_qs});
-        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
         QCOMPARE(prompts->askedCaptions, QStringList{sAddPathCaption});
 
-        QTest::mouseClick(main.ui->Btn_AddUserPath, Qt::LeftButton);  // cancelled: the empty default
+        // Cancelled: the empty default.
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_AddUserPath"_qs), Qt::LeftButton);
         QCOMPARE(Entries(), QStringList{u"res\\*.xml"_qs});
     }
 
     void listKeys()
     {
         TF_Main &main = Start();
-        UnpackListBox *list = main.ui->LB_Unpack;
+        UnpackListBox *list = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
         SetEntries({u"a"_qs, u"b"_qs, u"c"_qs});
         main.UpdateUnpackButton(list);
         list->setFocus();
@@ -498,23 +503,23 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(list, Qt::Key_Delete);
         QVERIFY(Entries().isEmpty());
-        QVERIFY(!main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(!FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
     }
 
     void pasteIntoAnEmptyListEnablesUnpack()
     {
         TF_Main &main = Start();
         QApplication::clipboard()->setText(u"res\\gui\\*.*"_qs);
-        main.ui->LB_Unpack->setFocus();
-        QTest::keyClick(main.ui->LB_Unpack, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->setFocus();
+        QTest::keyClick(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
     }
 
     void folderEntriesAreBold()
     {
         TF_Main &main = Start();
         SetEntries({u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"gui*.*x"_qs});
-        const QAbstractItemModel *model = main.ui->LB_Unpack->model();
+        const QAbstractItemModel *model = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->model();
         QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!model->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(model->index(2, 0).data(Qt::FontRole).value<QFont>().bold());
@@ -533,7 +538,7 @@ private Q_SLOTS:
         QFETCH(int, spare);
         QFETCH(bool, hint);
         TF_Main &main = Start();
-        UnpackListBox *list = main.ui->LB_Unpack;
+        UnpackListBox *list = FindControl<UnpackListBox>(main, u"LB_Unpack"_qs);
         const QString entry = u"res\\gui\\a rather long entry name.png"_qs;
         SetEntries({entry});
         list->setFixedWidth(EntryWidth(list, entry) + spare);
@@ -550,7 +555,8 @@ private Q_SLOTS:
     {
         TF_Main &main = Start();
         SetEntries({u"a"_qs});
-        QTest::mouseDClick(main.ui->LB_Unpack->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseDClick(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->viewport(), Qt::LeftButton, {},
+                           QPoint(5, 5));
         QCOMPARE(services->openedFolders, QStringList{UnpackDir});
     }
 
@@ -565,7 +571,7 @@ private Q_SLOTS:
             return std::nullopt;
         };
         SetEntries({u"res\\gui\\*.*"_qs});
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
         QVERIFY(services->runs[0].arguments[3].startsWith(UnpackDir + u"/.~zelqtmp-"_qs));
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
@@ -573,7 +579,7 @@ private Q_SLOTS:
         WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
         QVERIFY(main.F_Details->isVisible());
-        QCOMPARE(main.F_Details->ui->LB_Details->count(), 1);
+        QCOMPARE(FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs)->count(), 1);
         QVERIFY(!Busy);
     }
 
@@ -586,7 +592,7 @@ private Q_SLOTS:
         UnpackDir = folder->File(u"a file/out"_qs);
         SetEntries({u"res\\a"_qs});
 
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
 
         QCOMPARE(services->runs.size(), 0);
         QCOMPARE(prompts->messages.size(), 1);
@@ -617,14 +623,14 @@ private Q_SLOTS:
             if (!Busy)
                 return;
             ++busyTicks;
-            cancelEnabled = cancelEnabled || main.ui->Btn_Cancel->isEnabled();
-            QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton);
+            cancelEnabled = cancelEnabled || FindControl<QPushButton>(main, u"Btn_Cancel"_qs)->isEnabled();
+            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
             QTest::keyClick(&main, Qt::Key_C, Qt::ControlModifier);
         });
         ticker.start(2);
         SetEntries({u"res\\big.bin"_qs});
 
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
 
         QVERIFY(busyTicks > 0);
         QVERIFY(!cancelEnabled);
@@ -648,7 +654,7 @@ private Q_SLOTS:
             return std::nullopt;
         };
         SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(services->runs.size(), 1);
         QVERIFY2(QFile::exists(services->runs[0].arguments[3] + u"/a.png"_qs), "nothing compared while quitting");
         QVERIFY(services->openedFolders.isEmpty());
@@ -672,7 +678,7 @@ private Q_SLOTS:
     {
         TF_Main &main = Start();
         LoadListing({u"gui/icon.png"_qs, u"gui/Main.xml"_qs, u"scripts/a.lua"_qs, u"readme.txt"_qs});
-        ContentTreeView *tree = main.ui->VT;
+        ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
         SetEntries({u"res\\GUI\\*.*"_qs, u"typed"_qs, u"res\\readme.txt"_qs});
 
         const NodeId gui = FindNode(u"gui"_qs);
@@ -682,12 +688,12 @@ private Q_SLOTS:
             tree->selectionModel()->select(tree->Model()->IndexOf(node), QItemSelectionModel::Select);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(-5, -5));
         main.VTClick();
-        QVERIFY(main.ui->Btn_AddToList->isEnabled());
-        QTest::mouseClick(main.ui->Btn_AddToList, Qt::LeftButton);
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled());
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_AddToList"_qs), Qt::LeftButton);
 
         QCOMPARE(Entries(), (QStringList{u"res\\GUI\\*.*"_qs, u"res\\readme.txt"_qs, u"res\\scripts\\a.lua"_qs, u"typed"_qs}));
-        QVERIFY(main.ui->Btn_AddToList->isEnabled());
-        QVERIFY(main.ui->Btn_Unpack->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled());
+        QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
         QVERIFY(MaxItemWidth > 0);
     }
 
@@ -695,7 +701,7 @@ private Q_SLOTS:
     {
         TF_Main &main = Start();
         LoadListing({u"gui/icon.png"_qs});
-        ContentTreeView *tree = main.ui->VT;
+        ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
         tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(u"res"_qs)), QItemSelectionModel::Select);
         main.AddSelectionToList();
         QCOMPARE(Entries(), QStringList{u"res\\*.*"_qs});
@@ -708,13 +714,15 @@ private Q_SLOTS:
         for (int i = 0; i < 300000; ++i)
             lines.append(u"data/folder%1/file%2.bin"_qs.arg(i % 300).arg(i));
         // Pressed at the first moment the load lets the window handle events.
-        QTimer::singleShot(0, main.ui->Btn_Cancel, [&main] { QTest::mouseClick(main.ui->Btn_Cancel, Qt::LeftButton); });
+        QPushButton *cancel = FindControl<QPushButton>(main, u"Btn_Cancel"_qs);
+        QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
         LoadListing(lines);
         QVERIFY(!Busy);
         QVERIFY(!CancelRequested);
-        QVERIFY(!main.ui->Panel_Progress->isVisible());
+        QVERIFY(!FindControl<QFrame>(main, u"Panel_Progress"_qs)->isVisible());
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
-        QVERIFY2(main.ui->VT->Tree().NodeCount() < lines.size(), "the load went on to the end");
+        QVERIFY2(FindControl<ContentTreeView>(main, u"VT"_qs)->Tree().NodeCount() < lines.size(),
+                 "the load went on to the end");
         QVERIFY(prompts->messages.isEmpty());
     }
 
@@ -723,19 +731,20 @@ private Q_SLOTS:
         TF_Main &main = Start();
         LoadListing({u"gui/GUI_old.png"_qs, u"maps/mygui.bin"_qs, u"scripts/a.lua"_qs});
         ApplyProgramTexts(1);
-        QLineEdit *box = main.ui->LEdit_Search;
+        QLineEdit *box = FindControl<QLineEdit>(main, u"LEdit_Search"_qs);
+        const ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
         box->setEnabled(true);
         box->setText(u"gui"_qs);
         QStringList found;
         for (int press = 0; press < 4; ++press) {
             QTest::keyClick(box, Qt::Key_Return);
-            found.append(main.ui->VT->Tree().Name(main.ui->VT->HighlightedNode()).toString());
+            found.append(tree->Tree().Name(tree->HighlightedNode()).toString());
         }
         QCOMPARE(found, (QStringList{u"gui"_qs, u"GUI_old.png"_qs, u"mygui.bin"_qs, u"mygui.bin"_qs}));
         QCOMPARE(prompts->messages, QStringList{u"End of find in tree of contents."_qs});
         QTest::keyClick(box, Qt::Key_Return);
-        QCOMPARE(main.ui->VT->Tree().Name(main.ui->VT->HighlightedNode()).toString(), u"gui"_qs);
-        QVERIFY2(!main.ui->VT->selectionModel()->hasSelection(), "a hit is highlighted, not selected");
+        QCOMPARE(tree->Tree().Name(tree->HighlightedNode()).toString(), u"gui"_qs);
+        QVERIFY2(!tree->selectionModel()->hasSelection(), "a hit is highlighted, not selected");
         main.AddSelectionToList();
         QVERIFY(Entries().isEmpty());
     }
@@ -743,7 +752,7 @@ private Q_SLOTS:
 private:
     static void F_SettingsCheck(TF_Main &main, const QString &name)
     {
-        main.F_Settings->findChild<QCheckBox *>(name)->setChecked(true);
+        FindControl<QCheckBox>(main.F_Settings, name)->setChecked(true);
     }
 };
 

@@ -1,4 +1,9 @@
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +14,14 @@
 #include "brx_main.h"
 #include "brx_settings.h"
 #include "default_language.h"
+#include "find_control.h"
 #include "folder_picker.h"
 #include "program_state.h"
 #include "test_doubles.h"
 
 using namespace zelq;
+using zelq::test::FindControl;
+using zelq::test::FindControls;
 
 namespace {
 
@@ -39,7 +47,6 @@ struct Program {
     std::unique_ptr<TF_Main> main;
 
     TF_Settings &settings() const { return *main->F_Settings; }
-    Ui::TF_Settings &controls() const { return *main->F_Settings->ui; }
 };
 
 std::unique_ptr<Program> Start(const std::optional<QByteArray> &config)
@@ -93,7 +100,7 @@ class TestSettingsWindow : public QObject {
     // Opens the settings window the way the user does, through the main window's button.
     static void OpenSettings(const Program &program)
     {
-        Click(program.main->ui->Btn_Settings);
+        Click(FindControl<QPushButton>(*program.main, u"Btn_Settings"_qs));
         QVERIFY(program.settings().isVisible());
         QVERIFY(program.settings().isModal());
     }
@@ -137,24 +144,25 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nUserPath=" + Flag(userPath) + "\r\nSaveChoice=" + Flag(saveChoice)
                                    + "\r\nCheckCRC=" + Flag(checkCRC) + "\r\nAutoUnpack=1\r\nBackupFiles=1\r\n");
         QVERIFY(program);
-        const Ui::TF_Settings &ui = program->controls();
+        const TF_Settings &window = program->settings();
 
-        QCOMPARE(ui.Chb_UserPath->isChecked(), userPath);
-        QCOMPARE(ui.Chb_SaveChoice->isChecked(), saveChoice);
-        QCOMPARE(ui.Chb_CheckCRC->isChecked(), checkCRC);
-        const QList<QWidget *> userPathDependents{ui.LEdit_PackPath, ui.L_PackPath, ui.LEdit_UnpackPath,
-                                                  ui.L_UnpackPath, ui.Btn_SelPackDir, ui.Btn_SelUnpackDir};
+        QCOMPARE(FindControl<QCheckBox>(window, u"Chb_UserPath"_qs)->isChecked(), userPath);
+        QCOMPARE(FindControl<QCheckBox>(window, u"Chb_SaveChoice"_qs)->isChecked(), saveChoice);
+        QCOMPARE(FindControl<QCheckBox>(window, u"Chb_CheckCRC"_qs)->isChecked(), checkCRC);
+        const QList<QWidget *> userPathDependents = FindControls<QWidget>(
+            window, {u"LEdit_PackPath"_qs, u"L_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"L_UnpackPath"_qs,
+                     u"Btn_SelPackDir"_qs, u"Btn_SelUnpackDir"_qs});
         for (const QWidget *dependent : userPathDependents)
             QCOMPARE(dependent->isEnabled(), userPath);
-        QCOMPARE(ui.Chb_AutoUnpack->isEnabled(), saveChoice);
-        const QList<QWidget *> checkCRCDependents{ui.Chb_BackupFiles, ui.LEdit_CompareFolder, ui.L_CompareFolder,
-                                                  ui.Btn_SelCompDir};
+        QCOMPARE(FindControl<QCheckBox>(window, u"Chb_AutoUnpack"_qs)->isEnabled(), saveChoice);
+        const QList<QWidget *> checkCRCDependents = FindControls<QWidget>(
+            window, {u"Chb_BackupFiles"_qs, u"LEdit_CompareFolder"_qs, u"L_CompareFolder"_qs, u"Btn_SelCompDir"_qs});
         for (const QWidget *dependent : checkCRCDependents)
             QCOMPARE(dependent->isEnabled(), checkCRC);
         QCOMPARE(program->main->MenuItem0->isEnabled(), checkCRC);
-        QVERIFY(ui.Chb_AutoUnpack->isChecked());
-        QVERIFY(ui.Chb_BackupFiles->isChecked());
-        QVERIFY(!ui.Chb_AutoTree->isChecked());
+        QVERIFY(FindControl<QCheckBox>(window, u"Chb_AutoUnpack"_qs)->isChecked());
+        QVERIFY(FindControl<QCheckBox>(window, u"Chb_BackupFiles"_qs)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(window, u"Chb_AutoTree"_qs)->isChecked());
         // Loading a checked comparison box warns nobody.
         QCOMPARE(prompts.messages, QStringList());
         QVERIFY(!Starting);
@@ -199,9 +207,12 @@ private Q_SLOTS:
                 values[i] = values[i] == u"default" ? defaults[i] : values[i];
             return values;
         };
-        const Ui::TF_Settings &ui = program->controls();
-        QCOMPARE((QStringList{ui.LEdit_PackPath->text(), ui.LEdit_UnpackPath->text(), ui.LEdit_CompareFolder->text()}),
-                 resolve(edits));
+        const TF_Settings &window = program->settings();
+        QStringList texts;
+        for (const QLineEdit *edit : FindControls<QLineEdit>(
+                 window, {u"LEdit_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"LEdit_CompareFolder"_qs}))
+            texts.append(edit->text());
+        QCOMPARE(texts, resolve(edits));
         QCOMPARE((QStringList{PackDir, UnpackDir, CompDir}), resolve(shared));
         if (config.isEmpty())
             QVERIFY(!QFile::exists(program->configFile));
@@ -231,10 +242,10 @@ private Q_SLOTS:
         test::RecordingPrompts prompts;
         const auto program = Start("[Settings]\r\n" + line + "\r\n");
         QVERIFY(program);
-        QCOMPARE(program->controls().CB_Lang->currentIndex(), index);
+        QCOMPARE(FindControl<QComboBox>(program->settings(), u"CB_Lang"_qs)->currentIndex(), index);
 
         OpenSettings(*program);
-        Click(program->controls().Btn_OK);
+        Click(FindControl<QPushButton>(program->settings(), u"Btn_OK"_qs));
         QVERIFY(ReadFile(program->configFile).contains("\n" + saved + "\r\n"));
     }
 
@@ -244,20 +255,21 @@ private Q_SLOTS:
         const auto program = Start(std::nullopt);
         QVERIFY(program);
         OpenSettings(*program);
-        QCheckBox *box = program->controls().Chb_CheckCRC;
+        QCheckBox *box = FindControl<QCheckBox>(program->settings(), u"Chb_CheckCRC"_qs);
+        const QCheckBox *backup = FindControl<QCheckBox>(program->settings(), u"Chb_BackupFiles"_qs);
         box->setToolTip(QStringLiteral("Comparing takes longer."));
         bool backupEnabledDuringWarning = true;
-        prompts.onMessage = [&] { backupEnabledDuringWarning = program->controls().Chb_BackupFiles->isEnabled(); };
+        prompts.onMessage = [&] { backupEnabledDuringWarning = backup->isEnabled(); };
 
         Click(box);
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("Comparing takes longer.")});
         QVERIFY(!backupEnabledDuringWarning);
-        QVERIFY(program->controls().Chb_BackupFiles->isEnabled());
+        QVERIFY(backup->isEnabled());
         QVERIFY(program->main->MenuItem0->isEnabled());
 
         Click(box);
         QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY(!program->controls().LEdit_CompareFolder->isEnabled());
+        QVERIFY(!FindControl<QLineEdit>(program->settings(), u"LEdit_CompareFolder"_qs)->isEnabled());
         QVERIFY(!program->main->MenuItem0->isEnabled());
 
         box->setFocus();
@@ -272,17 +284,22 @@ private Q_SLOTS:
         const auto program = Start(std::nullopt);
         QVERIFY(program);
         OpenSettings(*program);
-        const Ui::TF_Settings &ui = program->controls();
+        const TF_Settings &window = program->settings();
+        QCheckBox *userPath = FindControl<QCheckBox>(window, u"Chb_UserPath"_qs);
+        QCheckBox *saveChoice = FindControl<QCheckBox>(window, u"Chb_SaveChoice"_qs);
+        QCheckBox *autoUnpack = FindControl<QCheckBox>(window, u"Chb_AutoUnpack"_qs);
+        const QList<QWidget *> pathControls = FindControls<QWidget>(
+            window, {u"LEdit_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"Btn_SelPackDir"_qs, u"Btn_SelUnpackDir"_qs});
 
-        Click(ui.Chb_UserPath);
-        QVERIFY(ui.LEdit_PackPath->isEnabled() && ui.Btn_SelUnpackDir->isEnabled());
-        Click(ui.Chb_SaveChoice);
-        Click(ui.Chb_AutoUnpack);
-        Click(ui.Chb_SaveChoice);
-        QVERIFY(!ui.Chb_AutoUnpack->isEnabled());
-        QVERIFY(ui.Chb_AutoUnpack->isChecked());
-        Click(ui.Chb_UserPath);
-        QVERIFY(!ui.LEdit_UnpackPath->isEnabled() && !ui.Btn_SelPackDir->isEnabled());
+        Click(userPath);
+        QVERIFY(pathControls[0]->isEnabled() && pathControls[3]->isEnabled());
+        Click(saveChoice);
+        Click(autoUnpack);
+        Click(saveChoice);
+        QVERIFY(!autoUnpack->isEnabled());
+        QVERIFY(autoUnpack->isChecked());
+        Click(userPath);
+        QVERIFY(!pathControls[1]->isEnabled() && !pathControls[2]->isEnabled());
         QCOMPARE(prompts.messages, QStringList());
     }
 
@@ -308,8 +325,8 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nSaveChoice=1\r\nCheckCRC=1\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        auto *box = program->settings().findChild<QCheckBox *>(boxName);
-        QVERIFY(box && box->isEnabled());
+        QCheckBox *box = FindControl<QCheckBox>(program->settings(), boxName);
+        QVERIFY(box->isEnabled());
         const bool before = program->settings().Options().*option;
 
         Click(box);
@@ -325,9 +342,11 @@ private Q_SLOTS:
                                    "PackDir=/p\r\nUnpackDir=/u\r\nCompDir=/c\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        const Ui::TF_Settings &ui = program->controls();
+        const TF_Settings &window = program->settings();
         QCOMPARE(program->settings().Options().language, 1);
-        for (QLineEdit *edit : {ui.LEdit_PackPath, ui.LEdit_UnpackPath, ui.LEdit_CompareFolder}) {
+        const QList<QLineEdit *> edits =
+            FindControls<QLineEdit>(window, {u"LEdit_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"LEdit_CompareFolder"_qs});
+        for (QLineEdit *edit : edits) {
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_End);
             QTest::keyClick(edit, 'x');
@@ -354,8 +373,8 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        auto *edit = program->settings().findChild<QLineEdit *>(editName);
-        QVERIFY(edit && edit->isEnabled());
+        QLineEdit *edit = FindControl<QLineEdit>(program->settings(), editName);
+        QVERIFY(edit->isEnabled());
 
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_End);
@@ -376,14 +395,15 @@ private Q_SLOTS:
         QVERIFY(program);
         QVERIFY(!QFile::exists(program->configFile));
         OpenSettings(*program);
-        const Ui::TF_Settings &ui = program->controls();
-        Click(ui.Chb_UserPath);
-        Click(ui.Chb_OpenFolder);
-        ui.LEdit_PackPath->setFocus();
-        QTest::keyClick(ui.LEdit_PackPath, Qt::Key_End);
-        QTest::keyClicks(ui.LEdit_PackPath, QStringLiteral("2"));
+        const TF_Settings &window = program->settings();
+        Click(FindControl<QCheckBox>(window, u"Chb_UserPath"_qs));
+        Click(FindControl<QCheckBox>(window, u"Chb_OpenFolder"_qs));
+        QLineEdit *packPath = FindControl<QLineEdit>(window, u"LEdit_PackPath"_qs);
+        packPath->setFocus();
+        QTest::keyClick(packPath, Qt::Key_End);
+        QTest::keyClicks(packPath, QStringLiteral("2"));
 
-        Click(ui.Btn_OK);
+        Click(FindControl<QPushButton>(window, u"Btn_OK"_qs));
         QVERIFY(!program->settings().isVisible());
         const ProgramPaths &paths = program->paths;
         const QByteArray expected = "[Settings]\r\nUserLang=" + QByteArray::number(GetDefaultLang())
@@ -401,7 +421,7 @@ private Q_SLOTS:
         const auto program = Start("; by hand\n[Other]\nPackDir=/other\n\n[settings]\npackdir=/p\nUnknown=7\n");
         QVERIFY(program);
         OpenSettings(*program);
-        Click(program->controls().Btn_OK);
+        Click(FindControl<QPushButton>(program->settings(), u"Btn_OK"_qs));
         const ProgramPaths &paths = program->paths;
         const QByteArray expected = "; by hand\n[Other]\nPackDir=/other\n\n[settings]\npackdir=/p\nUnknown=7\n"
                                     "UserLang=" + QByteArray::number(GetDefaultLang())
@@ -418,18 +438,19 @@ private Q_SLOTS:
         const auto program = Start(std::nullopt);
         QVERIFY(program);
         OpenSettings(*program);
-        const Ui::TF_Settings &ui = program->controls();
-        Click(ui.Chb_UserPath);
-        ui.LEdit_PackPath->setFocus();
-        QTest::keyClick(ui.LEdit_PackPath, Qt::Key_End);
-        QTest::keyClicks(ui.LEdit_PackPath, QStringLiteral("x"));
+        const TF_Settings &window = program->settings();
+        Click(FindControl<QCheckBox>(window, u"Chb_UserPath"_qs));
+        QLineEdit *packPath = FindControl<QLineEdit>(window, u"LEdit_PackPath"_qs);
+        packPath->setFocus();
+        QTest::keyClick(packPath, Qt::Key_End);
+        QTest::keyClicks(packPath, QStringLiteral("x"));
 
         QVERIFY(program->settings().close());
         QVERIFY(!program->settings().isVisible());
         QVERIFY(!QFile::exists(program->configFile));
         // The changes stay in effect for the rest of the run.
-        QVERIFY(ui.Chb_UserPath->isChecked());
-        QCOMPARE(PackDir, ui.LEdit_PackPath->text());
+        QVERIFY(FindControl<QCheckBox>(window, u"Chb_UserPath"_qs)->isChecked());
+        QCOMPARE(PackDir, packPath->text());
         QVERIFY(PackDir.endsWith(u'x'));
     }
 
@@ -445,12 +466,12 @@ private Q_SLOTS:
         QVERIFY(program->main->FormCreate());
         OpenSettings(*program);
 
-        Click(program->controls().Btn_OK);
+        Click(FindControl<QPushButton>(program->settings(), u"Btn_OK"_qs));
         QCOMPARE(prompts.errors, QStringList{QStringLiteral("Unable to write to ") + program->paths.ConfigFile + u'.'});
         QVERIFY(program->settings().isVisible());
 
         QVERIFY(QDir().rmdir(program->configFile));
-        Click(program->controls().Btn_OK);
+        Click(FindControl<QPushButton>(program->settings(), u"Btn_OK"_qs));
         QCOMPARE(prompts.errors.size(), 1);
         QVERIFY(!program->settings().isVisible());
         QVERIFY(ReadFile(program->configFile).startsWith("[Settings]\r\n"));
@@ -476,8 +497,8 @@ private Q_SLOTS:
         const auto program = Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
         QVERIFY(program);
         OpenSettings(*program);
-        auto *button = program->settings().findChild<QPushButton *>(buttonName);
-        auto *edit = program->settings().findChild<QLineEdit *>(editName);
+        QPushButton *button = FindControl<QPushButton>(program->settings(), buttonName);
+        QLineEdit *edit = FindControl<QLineEdit>(program->settings(), editName);
         program->main->setWindowTitle(QStringLiteral("Caption at the click"));
 
         Click(button);  // cancelled

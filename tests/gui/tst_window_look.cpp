@@ -24,6 +24,7 @@
 #include "brx_main.h"
 #include "brx_settings.h"
 #include "changes_window.h"
+#include "find_control.h"
 #include "interface_texts.h"
 #include "main_window_fixture.h"
 #include "user_prompts.h"
@@ -161,7 +162,7 @@ class TestWindowLook : public QObject, public MainWindowFixture {
 
     static void Choose(TF_Main &main, int language)
     {
-        QComboBox *box = main.F_Settings->ui->CB_Lang;
+        QComboBox *box = FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs);
         box->setCurrentIndex(language);
         Q_EMIT box->activated(language);
     }
@@ -198,11 +199,11 @@ private Q_SLOTS:
     {
         QFETCH(int, language);
         TF_Main &main = Start(language);
-        QLabel *progress = main.ui->Lbl_Progress;
+        QLabel *progress = FindControl<QLabel>(main, u"Lbl_Progress"_qs);
         for (const QString &line : {sBuildingTree, sCompareFiles}) {
             progress->setText(line);
-            QVERIFY2(TextsWithoutRoom(main.ui->Panel_Progress).isEmpty(),
-                     qPrintable(TextsWithoutRoom(main.ui->Panel_Progress).join(u'\n')));
+            QVERIFY2(TextsWithoutRoom(FindControl<QFrame>(main, u"Panel_Progress"_qs)).isEmpty(),
+                     qPrintable(TextsWithoutRoom(FindControl<QFrame>(main, u"Panel_Progress"_qs)).join(u'\n')));
         }
         for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(main.F_Settings),
                                 static_cast<QWidget *>(main.F_Details), static_cast<QWidget *>(main.F_Changes)}) {
@@ -278,7 +279,7 @@ private Q_SLOTS:
         TF_Main &main = Start(1, "UserPath=1\r\nCheckCRC=1\r\nPackDir=" + path + "\r\nUnpackDir=" + path
                                      + "\r\nCompDir=" + path + "\r\n");
         prompts.reset();
-        QTest::mouseClick(main.ui->Btn_Settings, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Settings"_qs), Qt::LeftButton);
         QString openedAt;
         bool newFolderShown = false;
         WhenADialogOpens([&](QDialog *dialog) {
@@ -288,7 +289,7 @@ private Q_SLOTS:
             newFolderShown = button && button->isVisible();
             QVERIFY(!newFolderShown || button->isEnabled());
         });
-        QTest::mouseClick(main.F_Settings->findChild<QPushButton *>(buttonName), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main.F_Settings, buttonName), Qt::LeftButton);
         QCOMPARE(openedAt, QDir(start.path()).absolutePath());
         QCOMPARE(newFolderShown, newFolder);
     }
@@ -298,16 +299,18 @@ private Q_SLOTS:
         const QByteArray longPath = "/a/rather/long/path/to/the/game/folder/that/does/not/fit/into/the/box";
         TF_Main &main = Start(1, "UserPath=1\r\nPackDir=" + longPath + "\r\nUnpackDir=" + longPath
                                      + "\r\nCompDir=" + longPath + "\r\n");
-        QTest::mouseClick(main.ui->Btn_Settings, Qt::LeftButton);
-        Ui::TF_Settings &settings = *main.F_Settings->ui;
-        for (QLineEdit *edit : {settings.LEdit_PackPath, settings.LEdit_UnpackPath, settings.LEdit_CompareFolder}) {
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Settings"_qs), Qt::LeftButton);
+        const TF_Settings &settings = *main.F_Settings;
+        QLineEdit *packPath = FindControl<QLineEdit>(settings, u"LEdit_PackPath"_qs);
+        for (QLineEdit *edit : {packPath, FindControl<QLineEdit>(settings, u"LEdit_UnpackPath"_qs),
+                                FindControl<QLineEdit>(settings, u"LEdit_CompareFolder"_qs)}) {
             QVERIFY(edit->fontMetrics().horizontalAdvance(edit->text()) > edit->width());
             QCOMPARE(edit->cursorPosition(), 0);
         }
         prompts->folderAnswers = QStringList{QString::fromUtf8(longPath) + u"/chosen"_qs};
-        QTest::mouseClick(settings.Btn_SelPackDir, Qt::LeftButton);
-        QCOMPARE(settings.LEdit_PackPath->text(), QString::fromUtf8(longPath) + u"/chosen"_qs);
-        QCOMPARE(settings.LEdit_PackPath->cursorPosition(), 0);
+        QTest::mouseClick(FindControl<QPushButton>(settings, u"Btn_SelPackDir"_qs), Qt::LeftButton);
+        QCOMPARE(packPath->text(), QString::fromUtf8(longPath) + u"/chosen"_qs);
+        QCOMPARE(packPath->cursorPosition(), 0);
     }
 
     // A filter too long for the progress line loses its middle, never its end.
@@ -316,13 +319,13 @@ private Q_SLOTS:
         TF_Main &main = Start(0);
         const QString filter = u"longnames\\a_very_long_folder_name_that_goes_on\\and_on_and_on\\final_word.xml"_qs;
         SetEntries({u"res\\"_qs + filter});
-        QLabel *label = main.ui->Lbl_Progress;
+        QLabel *label = FindControl<QLabel>(main, u"Lbl_Progress"_qs);
         QString shown;
         services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
             shown = label->text();
             return std::nullopt;
         };
-        QTest::mouseClick(main.ui->Btn_Unpack, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QVERIFY2(shown.startsWith(u"Извлечение (1 из 1): longnames\\"_qs), qPrintable(shown));
         QVERIFY2(shown.endsWith(u"final_word.xml"_qs), qPrintable(shown));
         QVERIFY2(shown.contains(u'…'), qPrintable(shown));

@@ -7,6 +7,7 @@
 
 #include "brx_main.h"
 #include "content_tree.h"
+#include "find_control.h"
 #include "program_folder.h"
 #include "program_state.h"
 #include "test_doubles.h"
@@ -51,7 +52,7 @@ protected:
             ProgramFolder::WriteFile(main->Paths().ContentsFile, lines.join(QStringLiteral("\r\n")).toUtf8());
             return std::nullopt;
         };
-        QTest::mouseClick(window->ui->Btn_GetContents, Qt::LeftButton);
+        QTest::mouseClick(FindControl<QPushButton>(*window, u"Btn_GetContents"_qs), Qt::LeftButton);
         services->onRun = nullptr;
         services->runs.clear();
     }
@@ -59,7 +60,7 @@ protected:
     // The first node in tree order named `name`.
     NodeId FindNode(const QString &name) const
     {
-        const ContentTree &tree = window->ui->VT->Tree();
+        const ContentTree &tree = FindControl<ContentTreeView>(*window, u"VT"_qs)->Tree();
         for (NodeId node = tree.First(); node != NoNode; node = tree.Next(node)) {
             if (tree.Name(node) == name)
                 return node;
@@ -69,10 +70,10 @@ protected:
 
     void SetEntries(const QStringList &entries)
     {
-        window->ui->LB_Unpack->Entries().SetEntries(entries);
-        window->UpdateUnpackButton(window->ui->LB_Unpack);
+        FindControl<UnpackListBox>(*window, u"LB_Unpack"_qs)->Entries().SetEntries(entries);
+        window->UpdateUnpackButton(FindControl<UnpackListBox>(*window, u"LB_Unpack"_qs));
     }
-    QStringList Entries() const { return window->ui->LB_Unpack->Entries().Entries(); }
+    QStringList Entries() const { return FindControl<UnpackListBox>(*window, u"LB_Unpack"_qs)->Entries().Entries(); }
 
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<RecordingPrompts> prompts;

@@ -25,15 +25,17 @@
 #include "brx_settings.h"
 #include "changes_window.h"
 #include "content_tree_model.h"
+#include "find_control.h"
 #include "window_look.h"
 
 using namespace zelq;
+using zelq::test::FindControl;
 
 namespace {
 
 void SelectDemoFolders(TF_Main &window)
 {
-    ContentTreeView *tree = window.ui->VT;
+    ContentTreeView *tree = FindControl<ContentTreeView>(window, u"VT"_qs);
     const QModelIndex top = tree->model()->index(0, 0);
     tree->expand(top);
     for (int row = 0; row < tree->model()->rowCount(top); ++row) {
@@ -184,8 +186,8 @@ int main(int argc, char *argv[])
     window.VTClick();
 
     TF_Settings &settings = *window.F_Settings;
-    settings.ui->Chb_UserPath->setChecked(true);
-    settings.ui->Chb_SaveChoice->setChecked(true);
+    FindControl<QCheckBox>(settings, u"Chb_UserPath"_qs)->setChecked(true);
+    FindControl<QCheckBox>(settings, u"Chb_SaveChoice"_qs)->setChecked(true);
     window.F_Details->ShowEntries({QStringLiteral("/res/gui/icon.png"), QStringLiteral("/res/gui/main_menu.xml"),
                                    QStringLiteral("/res/scripts/start.lua")});
     window.Btn_SettingsClick();
@@ -193,7 +195,7 @@ int main(int argc, char *argv[])
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     bool saved = true;
     for (const auto &[index, language] : {std::pair{1, "en"}, std::pair{0, "ru"}}) {
-        settings.ui->CB_Lang->setCurrentIndex(index);
+        FindControl<QComboBox>(settings, u"CB_Lang"_qs)->setCurrentIndex(index);
         settings.CB_LangChange();
         const QString name = QString::fromLatin1(language);
         saved = Save(&window, folder, QStringLiteral("main-window"), name) && saved;
