@@ -1,6 +1,7 @@
 #include "unpack_list_model.h"
 
 #include <QFont>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -44,9 +45,12 @@ QVariant UnpackListModel::data(const QModelIndex &index, int role) const
 
 void UnpackListModel::SetContents(const ContentTree *tree, const PackageSnapshot *snapshot)
 {
-    tree_ = tree;
-    snapshot_ = snapshot;
-    MatchAll();
+    matcher_.reset();
+    matches_.clear();
+    if (tree && !tree->IsEmpty()) {
+        matcher_ = std::make_unique<EntryMatcher>(*tree, snapshot);
+        matches_ = matcher_->Match(entries_);
+    }
     if (!entries_.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(entries_.size()) - 1), {Qt::ToolTipRole, NoMatchRole});
 }
@@ -58,11 +62,27 @@ std::optional<EntryMatch> UnpackListModel::MatchOf(int row) const
     return matches_[std::size_t(row)];
 }
 
-void UnpackListModel::MatchAll()
+std::vector<EntryMatch> UnpackListModel::MatchesFor(const QStringList &entries) const
 {
-    matches_.clear();
-    if (HasContents())
-        matches_ = MatchEntries(*tree_, snapshot_, entries_);
+    if (!HasContents())
+        return {};
+    QHash<QString, EntryMatch> known;
+    known.reserve(entries_.size());
+    for (qsizetype row = 0; row < entries_.size() && std::size_t(row) < matches_.size(); ++row)
+        known.insert(entries_[row], matches_[std::size_t(row)]);
+    QStringList unknown;
+    for (const QString &entry : entries) {
+        if (!known.contains(entry))
+            unknown.append(entry);
+    }
+    const std::vector<EntryMatch> fresh = matcher_->Match(unknown);
+    for (qsizetype i = 0; i < unknown.size(); ++i)
+        known.insert(unknown[i], fresh[std::size_t(i)]);
+    std::vector<EntryMatch> matches;
+    matches.reserve(std::size_t(entries.size()));
+    for (const QString &entry : entries)
+        matches.push_back(known.value(entry));
+    return matches;
 }
 
 QString UnpackListModel::MatchHint(const EntryMatch &match) const
@@ -77,9 +97,10 @@ QString UnpackListModel::MatchHint(const EntryMatch &match) const
 
 void UnpackListModel::SetEntries(QStringList entries)
 {
+    std::vector<EntryMatch> matches = MatchesFor(entries);
     beginResetModel();
     entries_ = std::move(entries);
-    MatchAll();
+    matches_ = std::move(matches);
     endResetModel();
 }
 
@@ -88,10 +109,8 @@ void UnpackListModel::Append(const QString &entry)
     const int row = int(entries_.size());
     beginInsertRows({}, row, row);
     entries_.append(entry);
-    if (HasContents()) {
-        const std::vector<EntryMatch> match = MatchEntries(*tree_, snapshot_, {entry});
-        matches_.push_back(match.empty() ? EntryMatch() : match.front());
-    }
+    if (HasContents())
+        matches_.push_back(matcher_->Match({entry}).front());
     endInsertRows();
 }
 

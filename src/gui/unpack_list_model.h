@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 #include "content_tree.h"
@@ -16,7 +17,8 @@ namespace zelq {
 // Once contents are loaded, each entry knows what it extracts from them: its hint tells how
 // many files (and, with a snapshot, how many bytes) and NoMatchRole is true for an entry that
 // extracts nothing. That is worked out when the entries or the contents change, never while
-// the list is drawn: a change of many entries matches them all in one pass.
+// the list is drawn. What the contents take is worked out once per load (EntryMatcher), and an
+// entry the list held before keeps its match: a change costs only the entries it brings.
 class UnpackListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -26,8 +28,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // The contents entries are matched against: the tree, and the snapshot it was loaded from
-    // when there is one. Both must live until they are replaced; null or an empty tree matches
-    // nothing and gives no hints.
+    // when there is one. Both must stay as they are until this is called again, which a load
+    // that replaces the tree does at once; null or an empty tree matches nothing and gives no
+    // hints.
     void SetContents(const ContentTree *tree, const PackageSnapshot *snapshot);
     // What the entry at `row` extracts; nothing without loaded contents.
     std::optional<EntryMatch> MatchOf(int row) const;
@@ -45,13 +48,13 @@ public:
     static bool IsFolderEntry(QStringView entry);
 
 private:
-    bool HasContents() const { return tree_ && !tree_->IsEmpty(); }
-    void MatchAll();
+    bool HasContents() const { return matcher_ != nullptr; }
+    // The matches of `entries`, taken from the current entries where they hold the same text.
+    std::vector<EntryMatch> MatchesFor(const QStringList &entries) const;
     QString MatchHint(const EntryMatch &match) const;
 
     QStringList entries_;
-    const ContentTree *tree_ = nullptr;
-    const PackageSnapshot *snapshot_ = nullptr;
+    std::unique_ptr<EntryMatcher> matcher_;  // none without loaded contents
     std::vector<EntryMatch> matches_;  // one per entry while there are contents, else empty
 };
 
