@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +24,7 @@
 #include "content_tree_model.h"
 #include "content_tree_view.h"
 #include "listing_loader.h"
+#include "progress_panel.h"
 #include "tree_search.h"
 
 using namespace zelq;
@@ -51,30 +53,36 @@ void ResetPeakMemory()
         clearRefs.write("5");
 }
 
-// The observer of the real window, also measuring the longest stretch without events.
-class TimingObserver : public ProgressBarLoadObserver {
+// The progress panel of the real window, also measuring the longest stretch without events.
+class TimingObserver final : public JobProgress {
 public:
-    explicit TimingObserver(QProgressBar *bar) : ProgressBarLoadObserver(bar) { sinceEvents.start(); }
-    void SetProgressMaximum(int maximum) override
+    TimingObserver(QProgressBar *bar, QLabel *label) : panel_(bar, label) { sinceEvents.start(); }
+    void SetMaximum(int maximum) override
     {
         buildStartMs = clock.elapsed();
-        ProgressBarLoadObserver::SetProgressMaximum(maximum);
+        panel_.SetMaximum(maximum);
     }
+    void SetPosition(int position) override { panel_.SetPosition(position); }
+    void SetLabel(const QString &text, const QString &detail) override { panel_.SetLabel(text, detail); }
     void ProcessEvents() override
     {
         if (sinceEvents.elapsed() > longestStretchMs) {
             longestStretchMs = sinceEvents.elapsed();
             longestStretchEndMs = clock.elapsed();
         }
-        ProgressBarLoadObserver::ProcessEvents();
+        panel_.ProcessEvents();
         sinceEvents.start();
     }
+    bool Cancelled() const override { return panel_.Cancelled(); }
 
     QElapsedTimer clock;
     QElapsedTimer sinceEvents;
     qint64 buildStartMs = 0;
     qint64 longestStretchMs = 0;
     qint64 longestStretchEndMs = 0;  // when it ended, from the start of the load
+
+private:
+    ProgressPanel panel_;
 };
 
 template <typename Work>
@@ -144,21 +152,22 @@ int main(int argc, char **argv)
     view.resize(320, 600);
     view.show();
     QProgressBar bar;
+    QLabel label;
     QApplication::processEvents();
 
     const qint64 beforeKb = StatusKb("VmRSS");
     ResetPeakMemory();
-    TimingObserver observer(&bar);
+    TimingObserver observer(&bar, &label);
     observer.clock.start();
-    const ContentLoadResult result = LoadContentTree(contentsFile, *view.Model(), observer);
+    const Result<TreeLoad> result = LoadContentTree(contentsFile, *view.Model(), observer);
     const double loadMs = double(observer.clock.nsecsElapsed()) / 1e6;
     if (observer.sinceEvents.elapsed() > observer.longestStretchMs) {
         observer.longestStretchMs = observer.sinceEvents.elapsed();
         observer.longestStretchEndMs = observer.clock.elapsed();
     }
     const qint64 peakKb = StatusKb("VmHWM");
-    if (result.outcome != ContentLoadResult::Outcome::Loaded) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(result.message));
+    if (!result.Ok() || result.Value() != TreeLoad::Replaced) {
+        std::fprintf(stderr, "load failed: %s\n", result.Ok() ? "cancelled" : qPrintable(result.Error()));
         return 1;
     }
     QApplication::processEvents();

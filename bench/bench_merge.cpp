@@ -226,10 +226,10 @@ struct Contest {
 
     void RunRound()
     {
-        MergeObserver quiet;
+        SilentProgress quiet;
         scene.Prepare();
         const Figures::Stopwatch stopwatch;
-        transferred = CompareAndMerge(scene.Request(keepBackups), quiet).size();
+        transferred = CompareAndMerge(scene.Request(keepBackups), quiet).transferred.size();
         returned.Record(stopwatch);
         WaitForBackgroundRemovals();
         merge.Record(stopwatch);

@@ -23,6 +23,7 @@
 #include "file_transfer.h"
 #include "native_path.h"
 #include "program_state.h"
+#include "progress_panel.h"
 #include "user_prompts.h"
 
 using namespace zelq;
@@ -91,20 +92,17 @@ double LongestStall(const std::function<void()> &run)
     return double(longest) / 1e6;
 }
 
-// The merge handled on the window thread, events handled between its steps every 25 ms.
-class PumpingObserver final : public MergeObserver {
+// The merge handled on the window thread, events handled between its steps now and then.
+class PumpingObserver final : public JobProgress {
 public:
-    PumpingObserver() { sincePump_.start(); }
-    void PumpEvents() override
-    {
-        if (sincePump_.elapsed() < 25)
-            return;
-        QCoreApplication::processEvents();
-        sincePump_.restart();
-    }
+    void SetMaximum(int) override {}
+    void SetPosition(int) override {}
+    void SetLabel(const QString &, const QString &) override {}
+    void ProcessEvents() override { throttle_.Step(); }
+    bool Cancelled() const override { return false; }
 
 private:
-    QElapsedTimer sincePump_;
+    EventThrottle throttle_{[] { QCoreApplication::processEvents(); }};
 };
 
 } // namespace
@@ -134,7 +132,11 @@ int main(int argc, char **argv)
             CompareAndMerge(request, observer);
         }));
         temporary = LayPair(pristine);
-        offWindowThread = qMin(offWindowThread, LongestStall([&] { RunCompareAndMerge(&label, &bar, &details, false, temporary); }));
+        offWindowThread = qMin(offWindowThread, LongestStall([&] {
+            MergeRequest request{temporary, UnpackDir, false, false, true};
+            ProgressPanel progress(&bar, &label);
+            ShowMergeResult(&window, &details, CompareAndMergeInBackground(request, progress));
+        }));
     }
     RemoveTree(NativePath(kDataDir + QStringLiteral("/out")));
     SetPrompts(nullptr);

@@ -29,11 +29,13 @@ using namespace zelq;
 
 namespace {
 
-class QuietObserver : public LoadObserver {
+class QuietObserver : public JobProgress {
   public:
-    void SetProgressMaximum(int) override {}
-    void SetProgressPosition(int) override {}
+    void SetMaximum(int) override {}
+    void SetPosition(int) override {}
+    void SetLabel(const QString &, const QString &) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
+    bool Cancelled() const override { return false; }
 };
 
 // A game's layout: zones of cells of objects, with a few extensions.
@@ -113,10 +115,10 @@ int main(int argc, char **argv)
     // The load that "Load contents" does: read, sort, build the tree.
     ContentTreeModel model;
     clock.start();
-    const ContentLoadResult load = LoadContentTree(listing, model, observer);
+    const Result<TreeLoad> load = LoadContentTree(listing, model, observer);
     const qint64 loadMs = clock.elapsed();
-    if (load.outcome != ContentLoadResult::Outcome::Loaded) {
-        std::fprintf(stderr, "the listing did not load: %s\n", qPrintable(load.message));
+    if (!load.Ok() || load.Value() != TreeLoad::Replaced) {
+        std::fprintf(stderr, "the listing did not load: %s\n", load.Ok() ? "cancelled" : qPrintable(load.Error()));
         return 1;
     }
 

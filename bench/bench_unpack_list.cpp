@@ -35,11 +35,13 @@ void Report(const char *what, qint64 ms, qint64 goalMs)
                 static_cast<long long>(goalMs), ms < goalMs ? "met" : "MISSED");
 }
 
-class QuietObserver final : public LoadObserver {
+class QuietObserver final : public JobProgress {
 public:
-    void SetProgressMaximum(int) override {}
-    void SetProgressPosition(int) override {}
+    void SetMaximum(int) override {}
+    void SetPosition(int) override {}
+    void SetLabel(const QString &, const QString &) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
+    bool Cancelled() const override { return false; }
 };
 
 } // namespace

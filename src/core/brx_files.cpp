@@ -36,8 +36,8 @@ bool IsLinkOrJunction(const fs::file_status &status)
 // writes to. Entries come folder by folder, so the last folder is all it needs to remember.
 class Merger {
 public:
-    Merger(const MergeRequest &request, MergeObserver &observer)
-        : request_(request), observer_(observer), sourceRoot_(NativePath(request.sourceRoot)),
+    Merger(const MergeRequest &request, JobProgress &progress, QStringList &failures)
+        : request_(request), progress_(progress), failures_(failures), sourceRoot_(NativePath(request.sourceRoot)),
           destinationRoot_(NativePath(request.destinationRoot))
     {
     }
@@ -56,8 +56,8 @@ public:
     bool MergeFile(const fs::path &entry, bool sameContent)
     {
         const fs::path target = TargetOf(entry);
-        if (const FileFailure failure = PrepareFolder(target.parent_path())) {
-            observer_.ReportFailure(*failure);
+        if (const Result<> prepared = PrepareFolder(target.parent_path()); !prepared.Ok()) {
+            failures_.append(prepared.Error());
             return false;
         }
         std::error_code error;
@@ -74,77 +74,76 @@ public:
             sameContent = HaveSameContent(entry, target);
         if (replacesFile && sameContent)
             return false;
-        observer_.PumpEvents();
+        progress_.ProcessEvents();
         // Looked at again right before the writes: summing may have taken a while.
-        FileFailure failure = LinkOnTheWay(target.parent_path());
+        Result<> transferred = LinkOnTheWay(target.parent_path());
         const TransferKind kind = request_.copyInsteadOfMove ? TransferKind::Copy : TransferKind::Move;
         const bool keepBackup = request_.keepBackups && replacesFile;
-        if (!failure) {
+        if (transferred.Ok()) {
             written_.insert(target.native());
             if (keepBackup)
                 written_.insert(BackupName(target).native());
-            failure = TransferEntry(entry, target, kind, keepBackup);
+            transferred = TransferEntry(entry, target, kind, keepBackup);
         }
-        if (failure) {
-            observer_.ReportFailure(*failure);
-            return false;
-        }
-        return true;
+        if (!transferred.Ok())
+            failures_.append(transferred.Error());
+        return transferred.Ok();
     }
 
 private:
     // Makes sure that nothing is written to `folder` through a link, and clears it of
     // leftovers of stopped merges. Folders on the way that don't exist yet are made later, by
     // the transfer.
-    FileFailure PrepareFolder(const fs::path &folder)
+    Result<> PrepareFolder(const fs::path &folder)
     {
         if (folder == preparedFolder_)
             return preparedFailure_;
         preparedFolder_ = folder;
         preparedFailure_ = LinkOnTheWay(folder);
         std::error_code error;
-        if (!preparedFailure_ && fs::is_directory(fs::symlink_status(folder, error)))
+        if (preparedFailure_.Ok() && fs::is_directory(fs::symlink_status(folder, error)))
             RemoveStaleStagings(folder);
         return preparedFailure_;
     }
 
     // A failure naming the first link between the destination root and `folder`, if any. The
     // root itself may be a link: the user chose it.
-    FileFailure LinkOnTheWay(const fs::path &folder) const
+    Result<> LinkOnTheWay(const fs::path &folder) const
     {
         const auto &native = folder.native();
         const auto &root = destinationRoot_.native();
         if (native.size() <= root.size())
-            return std::nullopt;
+            return {};
         for (auto end = native.find(fs::path::preferred_separator, root.size() + 1);;
              end = native.find(fs::path::preferred_separator, end + 1)) {
             const fs::path step = native.substr(0, end);
             std::error_code error;
             const fs::file_status status = fs::symlink_status(step, error);
             if (!fs::exists(status))
-                return std::nullopt;
+                return {};
             if (IsLinkOrJunction(status))
-                return QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message())
-                       + u' ' + DisplayPath(step);
+                return Fail(QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message())
+                            + u' ' + DisplayPath(step));
             if (end == fs::path::string_type::npos)
-                return std::nullopt;
+                return {};
         }
     }
 
     const MergeRequest &request_;
-    MergeObserver &observer_;
+    JobProgress &progress_;
+    QStringList &failures_;
     const fs::path sourceRoot_;
     const fs::path destinationRoot_;
     fs::path preparedFolder_;
-    FileFailure preparedFailure_;
+    Result<> preparedFailure_;
     std::unordered_set<fs::path::string_type> written_;  // targets and backups of this merge
 };
 
 // For every entry, whether it is a file with the same content as its target (HaveSameContent),
 // found on two threads at once: reading the files is most of a merge's time. The calling
-// thread takes its share and lets the observer pump events between entries.
+// thread takes its share and lets the window handle its events between entries.
 std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const Merger &merger,
-                                     MergeObserver &observer)
+                                     JobProgress &progress)
 {
     std::vector<char> same(entries.size(), 0);
     // Entries are handed out a few at a time, so that both threads stay busy to the end.
@@ -165,7 +164,7 @@ std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const
     std::thread helper;
     if (entries.size() >= kParallelFrom)
         helper = std::thread([&] { work({}); });
-    work([&observer] { observer.PumpEvents(); });
+    work([&progress] { progress.ProcessEvents(); });
     if (helper.joinable())
         helper.join();
     return same;
@@ -178,11 +177,31 @@ void RemoveSourceTree(const fs::path &root, const std::function<void()> &pump)
     std::error_code error;
     if (!fs::exists(fs::symlink_status(root, error)))
         return;
-    if (const std::optional<fs::path> aside = SetAsideForRemoval(root))
-        RemoveTreeInBackground(*aside);
+    if (Result<fs::path> aside = SetAsideForRemoval(root); aside.Ok())
+        RemoveTreeInBackground(std::move(aside.Value()));
     else
         RemoveTree(root, pump);
 }
+
+// The progress of a merge on another thread, kept until the calling thread shows it.
+class SharedProgress final : public JobProgress {
+public:
+    void SetMaximum(int maximum) override { maximum_ = maximum; }
+    void SetPosition(int position) override { position_ = position; }
+    void SetLabel(const QString &, const QString &) override {}
+    void ProcessEvents() override {}
+    bool Cancelled() const override { return false; }
+
+    void ShowOn(JobProgress &progress) const
+    {
+        progress.SetMaximum(maximum_);
+        progress.SetPosition(position_);
+    }
+
+private:
+    std::atomic<int> maximum_{0};
+    std::atomic<int> position_{0};
+};
 
 fs::path ChildPath(const fs::path &directory, const fs::path &name)
 {
@@ -239,34 +258,44 @@ void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list, 
     }
 }
 
-QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer)
+MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress)
 {
+    MergeResult result;
     // An empty root would stand for the current or the top folder of the file system.
     if (request.sourceRoot.isEmpty() || request.destinationRoot.isEmpty()) {
-        observer.SetMaximum(0);
-        return {};
+        progress.SetMaximum(0);
+        return result;
     }
-    Merger merger(request, observer);
-    const auto pump = [&observer] { observer.PumpEvents(); };
+    Merger merger(request, progress, result.failures);
+    const auto pump = [&progress] { progress.ProcessEvents(); };
     std::vector<fs::path> entries;
     ListFilesRecursive(merger.SourceRoot(), entries, pump);
     const int count = int(entries.size());
-    observer.SetMaximum(count);
+    progress.SetMaximum(count);
 
-    const std::vector<char> unchanged = FindUnchangedFiles(entries, merger, observer);
-    QStringList transferred;
+    const std::vector<char> unchanged = FindUnchangedFiles(entries, merger, progress);
     for (int i = 0; i < count; ++i) {
-        observer.SetPosition(i);
-        observer.PumpEvents();
+        progress.SetPosition(i);
+        progress.ProcessEvents();
         if (merger.MergeFile(entries[i], unchanged[std::size_t(i)]))
-            transferred.append(DisplayPath(merger.RelativePath(entries[i])));
+            result.transferred.append(DisplayPath(merger.RelativePath(entries[i])));
     }
-    observer.SetPosition(count);
+    progress.SetPosition(count);
     entries.clear();
 
     if (request.removeSourceTree)
         RemoveSourceTree(merger.SourceRoot(), pump);
-    return transferred;
+    return result;
+}
+
+MergeResult CompareAndMergeInBackground(const MergeRequest &request, JobProgress &progress)
+{
+    SharedProgress shared;
+    MergeResult result;
+    RunOnWorkerThread([&] { result = CompareAndMerge(request, shared); }, [&] { shared.ShowOn(progress); },
+                      kEventInterval);
+    shared.ShowOn(progress);
+    return result;
 }
 
 QString FailureSummary(const QStringList &failures, const QString &countLine)

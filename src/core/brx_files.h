@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "job_progress.h"
+
 namespace zelq {
 
 // Bringing the new and changed files of a fresh unpack into the output directory.
@@ -21,27 +23,26 @@ struct MergeRequest {
     bool removeSourceTree = false;
 };
 
-// What a comparison tells whoever runs it. Every call has a default that does nothing. The
-// calls come from the thread that runs the comparison.
-class MergeObserver {
-public:
-    virtual ~MergeObserver() = default;
-    virtual void SetMaximum(int) {}
-    virtual void SetPosition(int) {}
-    // Called between small steps: a moment at which a window on this thread may handle its events.
-    virtual void PumpEvents() {}
-    // A transfer that failed: the system's text, a blank and the path concerned.
-    virtual void ReportFailure(const QString &) {}
+// What a merge did: the relative paths of the entries really transferred (beginning with a
+// separator, names shown as DisplayPath shows them), in the order of transfer, and the
+// transfers that failed (the system's text, a blank and the path concerned).
+struct MergeResult {
+    QStringList transferred;
+    QStringList failures;
 };
 
 // Transfers every entry of the source tree that is new or differs from its counterpart under
-// the destination root, and returns the relative paths (beginning with a separator, names
-// shown as DisplayPath shows them) of the entries really transferred, in the order of
-// transfer. Which files are unchanged is found out for all entries, on two threads, before the
+// the destination root. Progress goes to `progress` from the calling thread; the merge is
+// never cancelled. Which files are unchanged is found out for all entries, on two threads, before the
 // first transfer; transfers then run one by one in list order. The program's temporary files in the source tree are never transferred. Nothing is
 // written through a link below the destination root: an entry whose way there passes one is a
 // failure. Leftovers of earlier, stopped merges in the folders it writes to are removed.
-QStringList CompareAndMerge(const MergeRequest &request, MergeObserver &observer);
+MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress);
+
+// CompareAndMerge on a thread of its own, while the calling thread goes on handling its events,
+// so that a window stays alive however large the files. Its progress reaches `progress` on the
+// calling thread every kEventInterval.
+MergeResult CompareAndMergeInBackground(const MergeRequest &request, JobProgress &progress);
 
 // Appends the full path of every entry below `directory` to `list`, everything below a
 // directory before the directory itself, siblings in the file system's order. Links are listed

@@ -87,7 +87,7 @@ std::optional<fs::path> StageCopy(const fs::path &from, const fs::path &target, 
 // Keeps the current content of `target` under its backup name. The backup is prepared under a
 // temporary name, as a second name of the same file where the volume allows (else as a copy),
 // and then replaces the older backup in one step.
-FileFailure BackUp(const fs::path &target)
+Result<> BackUp(const fs::path &target)
 {
     const fs::path backup = BackupName(target);
     std::error_code error;
@@ -95,55 +95,55 @@ FileFailure BackUp(const fs::path &target)
     // the target: it already holds the current content. A rename of another such name over it
     // would do nothing and leave the temporary name behind.
     if (fs::equivalent(target, backup, error))
-        return std::nullopt;
+        return {};
     std::optional<fs::path> staged = CreateUnderFreeName(
         target, [&](const fs::path &name, std::error_code &linkError) { fs::create_hard_link(target, name, linkError); },
         error);
     if (!staged)
         staged = StageCopy(target, target, error);
     if (!staged)
-        return FailureText(error, target);
+        return Fail(FailureText(error, target));
     fs::rename(*staged, backup, error);
     if (error) {
         DiscardQuietly(*staged);
-        return FailureText(error, backup);
+        return Fail(FailureText(error, backup));
     }
-    return std::nullopt;
+    return {};
 }
 
 // Renames `staged` over `to`; a staged copy that can't be put in place is removed.
-FileFailure PutInPlace(const fs::path &staged, const fs::path &to)
+Result<> PutInPlace(const fs::path &staged, const fs::path &to)
 {
     std::error_code error;
     fs::rename(staged, to, error);
     if (!error)
-        return std::nullopt;
+        return {};
     DiscardQuietly(staged);
-    return FailureText(error, to);
+    return Fail(FailureText(error, to));
 }
 
 // A move that a rename can't do because `from` lies on another volume.
-FileFailure MoveAcrossVolumes(const fs::path &from, const fs::path &to)
+Result<> MoveAcrossVolumes(const fs::path &from, const fs::path &to)
 {
     std::error_code error;
     const std::optional<fs::path> staged = StageCopy(from, to, error);
     if (!staged)
-        return FailureText(error, from);
-    if (FileFailure failure = PutInPlace(*staged, to))
-        return failure;
+        return Fail(FailureText(error, from));
+    if (Result<> placed = PutInPlace(*staged, to); !placed.Ok())
+        return placed;
     RemoveTree(from);
-    return std::nullopt;
+    return {};
 }
 
-FileFailure Move(const fs::path &from, const fs::path &to)
+Result<> Move(const fs::path &from, const fs::path &to)
 {
     std::error_code error;
     fs::rename(from, to, error);
     if (error == std::errc::cross_device_link)
         return MoveAcrossVolumes(from, to);
     if (error)
-        return FailureText(error, to);
-    return std::nullopt;
+        return Fail(FailureText(error, to));
+    return {};
 }
 
 // So that the entries of a directory can be listed and removed.
@@ -195,28 +195,28 @@ fs::path BackupName(const fs::path &target)
     return backup;
 }
 
-FileFailure TransferEntry(const fs::path &source, const fs::path &target, TransferKind kind, bool keepBackup)
+Result<> TransferEntry(const fs::path &source, const fs::path &target, TransferKind kind, bool keepBackup)
 {
     std::error_code error;
     // A rename can't put a folder in place of a file; find out before anything changes.
     if (fs::is_directory(fs::symlink_status(source, error)) && fs::exists(fs::symlink_status(target, error)))
-        return FailureText(std::make_error_code(std::errc::file_exists), target);
+        return Fail(FailureText(std::make_error_code(std::errc::file_exists), target));
     fs::create_directories(target.parent_path(), error);
     if (error)
-        return FailureText(error, target.parent_path());
+        return Fail(FailureText(error, target.parent_path()));
 
     // A copy is made complete before anything at the target changes.
     std::optional<fs::path> staged;
     if (kind == TransferKind::Copy) {
         staged = StageCopy(source, target, error);
         if (!staged)
-            return FailureText(error, source);
+            return Fail(FailureText(error, source));
     }
     if (keepBackup) {
-        if (FileFailure failure = BackUp(target)) {
+        if (Result<> backedUp = BackUp(target); !backedUp.Ok()) {
             if (staged)
                 DiscardQuietly(*staged);
-            return failure;
+            return backedUp;
         }
     }
     return staged ? PutInPlace(*staged, target) : Move(source, target);

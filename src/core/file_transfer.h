@@ -4,13 +4,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
+
+#include "result.h"
 
 namespace zelq {
-
-// Why a file operation failed: the system's text, a blank and the path concerned. Nothing
-// when it succeeded.
-using FileFailure = std::optional<QString>;
 
 enum class TransferKind { Move, Copy };
 
@@ -18,9 +15,10 @@ enum class TransferKind { Move, Copy };
 // A file or link already at `to` is replaced; with `keepBackup` it first becomes `to`.bak,
 // replacing an older backup. A move is a rename, or across volumes a copy followed by the
 // removal of `from`; a copy is prepared under a short temporary name beside `to` and renamed
-// over it. Links are carried as links. Whenever the operation stops, `to` holds either its
+// over it. Links are carried as links. A failure names the system's text and the path
+// concerned. Whenever the operation stops, `to` holds either its
 // whole old or its whole new content, and the backup the whole old content.
-FileFailure TransferEntry(const std::filesystem::path &from, const std::filesystem::path &to, TransferKind kind,
+Result<> TransferEntry(const std::filesystem::path &from, const std::filesystem::path &to, TransferKind kind,
                           bool keepBackup);
 
 // The name under which TransferEntry keeps the old content of `target`.

@@ -13,7 +13,6 @@
 
 #include "collation.h"
 #include "content_tree_model.h"
-#include "program_state.h"
 #include "system_error.h"
 #include "text_file.h"
 
@@ -24,41 +23,6 @@ namespace {
 // Line places and node numbers are 32-bit; a listing this long could not be held anyway.
 constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
 
-// Calls the observer's ProcessEvents once its interval has passed.
-class EventPump {
-public:
-    explicit EventPump(LoadObserver &observer)
-        : observer_(observer), intervalMs_(observer.EventInterval().count())
-    {
-        clock_.start();
-    }
-
-    // After one of many small steps (a line): the clock is read only every 64 steps, which
-    // keeps the check out of the cost of a step. True when events were processed now.
-    bool SmallStep()
-    {
-        if (intervalMs_ > 0 && (++smallSteps_ & 63) != 0)
-            return false;
-        return BigStep();
-    }
-
-    // After a step that may take a while on its own (a piece of the file, a group of lines).
-    bool BigStep()
-    {
-        if (clock_.elapsed() < intervalMs_)
-            return false;
-        observer_.ProcessEvents();
-        clock_.start();
-        return true;
-    }
-
-private:
-    LoadObserver &observer_;
-    qint64 intervalMs_;
-    QElapsedTimer clock_;
-    unsigned smallSteps_ = 0;
-};
-
 // Sorting by collation keys as an MSD radix sort: a large group of lines is distributed by the
 // next 2 key bytes; a small one is sorted by the next 8 key bytes, held beside the line number.
 // Each step passes on the runs that are still equal, one key position further. Comparisons
@@ -66,7 +30,10 @@ private:
 // cost one step per 8 bytes, and every step is short enough to handle events between steps.
 class KeySorter {
 public:
-    KeySorter(const Listing &listing, EventPump &pump) : listing_(listing), pump_(pump) {}
+    KeySorter(const Listing &listing, const JobProgress &progress, EventThrottle &pump)
+        : listing_(listing), progress_(progress), pump_(pump)
+    {
+    }
 
     // The lines in sorted order; empty when cancelled.
     std::vector<ListingLine> Sort()
@@ -75,7 +42,7 @@ public:
             return {};
         std::vector<Group> groups{{0, items_.size(), 0}};
         while (!groups.empty()) {
-            if (CancelRequested)
+            if (progress_.Cancelled())
                 return {};
             const Group group = groups.back();
             groups.pop_back();
@@ -83,7 +50,7 @@ public:
                 Distribute(group, groups);
             else
                 SortSmallGroup(group, groups);
-            pump_.BigStep();
+            pump_.Step();
         }
         firstKeys_ = {};
         secondKeys_ = {};
@@ -130,19 +97,19 @@ private:
 
         SortKeyMaker maker;
         firstKeys_.starts.reserve(split_ + 1);
-        for (std::size_t line = 0; line < split_ && !CancelRequested; ++line) {
+        for (std::size_t line = 0; line < split_ && !progress_.Cancelled(); ++line) {
             firstKeys_.starts.push_back(firstKeys_.keys.size());
             maker.Append(listing_.Line(line), firstKeys_.keys);
             pump_.SmallStep();
         }
         firstKeys_.starts.push_back(firstKeys_.keys.size());
-        while (!secondDone && !CancelRequested) {
+        while (!secondDone && !progress_.Cancelled()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            pump_.BigStep();
+            pump_.Step();
         }
-        stop = CancelRequested;
+        stop = progress_.Cancelled();
         worker.join();
-        if (CancelRequested)
+        if (progress_.Cancelled())
             return false;
         for (std::size_t line = 0; line < count; ++line) {
             items_.push_back({0, quint32(line)});
@@ -236,7 +203,8 @@ private:
     }
 
     const Listing &listing_;
-    EventPump &pump_;
+    const JobProgress &progress_;
+    EventThrottle &pump_;
     std::size_t split_ = 0;
     KeyRun firstKeys_;
     KeyRun secondKeys_;
@@ -249,7 +217,7 @@ qsizetype CountSlashes(QStringView text) { return qsizetype(std::count(text.begi
 // parts that don't repeat the previous line's leading parts exactly, since the previous line
 // made those. For sorted lines this is close to the real count, so it sizes the builder's
 // index without waste.
-qsizetype MaxNewNodes(const Listing &listing, EventPump &pump)
+qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 {
     qsizetype bound = 1;
     QStringView previous;
@@ -269,12 +237,12 @@ qsizetype MaxNewNodes(const Listing &listing, EventPump &pump)
         // Every few thousand lines only: tests that count the event handling of the build,
         // line by line, see none of this on their small listings.
         if ((i & 4095) == 4095)
-            pump.BigStep();
+            pump.Step();
     }
     return bound;
 }
 
-Listing MakeListing(QString text, EventPump &pump)
+Listing MakeListing(QString text, EventThrottle &pump)
 {
     Listing listing;
     ForEachLine(text, [&](qsizetype start, qsizetype length) {
@@ -287,21 +255,21 @@ Listing MakeListing(QString text, EventPump &pump)
 
 } // namespace
 
-ListingReadResult ReadListing(const QString &path, LoadObserver &observer)
+Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress)
 {
-    EventPump pump(observer);
+    EventThrottle pump(progress);
     Result<std::optional<DecodedText>> read = ReadText(
         path,
         [&] {
-            pump.BigStep();
-            return !CancelRequested;
+            pump.Step();
+            return !progress.Cancelled();
         },
         MaxListingUnits);
     if (!read.Ok())
-        return {std::nullopt, read.Error()};
+        return Fail(read.Error());
     if (!read.Value())
-        return {std::nullopt, {}, true};
-    return {MakeListing(std::move(read.Value()->text), pump), {}};
+        return std::optional<Listing>();
+    return std::optional<Listing>(MakeListing(std::move(read.Value()->text), pump));
 }
 
 bool ListingReportsError(const Listing &listing)
@@ -312,7 +280,7 @@ bool ListingReportsError(const Listing &listing)
 bool ListingFileReportsError(const QString &path)
 {
     QFile file(path);
-    if (!OpenFile(file, QIODevice::ReadOnly).isEmpty())
+    if (!OpenFile(file, QIODevice::ReadOnly).Ok())
         return false;
     // The first line is all that counts; an unpacker's error line is short.
     const QString text = DecodeText(file.read(1 << 16)).text;
@@ -324,25 +292,25 @@ bool ListingFileReportsError(const QString &path)
     return reports;
 }
 
-void SortListing(Listing &listing, LoadObserver &observer)
+void SortListing(Listing &listing, JobProgress &progress)
 {
     if (listing.lines.size() < 2)
         return;
-    EventPump pump(observer);
-    std::vector<ListingLine> sorted = KeySorter(listing, pump).Sort();
+    EventThrottle pump(progress);
+    std::vector<ListingLine> sorted = KeySorter(listing, progress, pump).Sort();
     if (!sorted.empty())
         listing.lines = std::move(sorted);
 }
 
-ContentTree BuildTree(Listing listing, LoadObserver &observer)
+ContentTree BuildTree(Listing listing, JobProgress &progress)
 {
     const std::size_t count = listing.lines.size();
-    observer.SetProgressMaximum(int(std::max<std::size_t>(count, 1) - 1));
-    EventPump pump(observer);
+    progress.SetMaximum(int(std::max<std::size_t>(count, 1) - 1));
+    EventThrottle pump(progress);
     ContentTreeBuilder builder(MaxNewNodes(listing, pump), listing.text.size() + 3);
     NodeId res = NoNode;
     std::size_t line = 0;
-    for (; line < count && !CancelRequested; ++line) {
+    for (; line < count && !progress.Cancelled(); ++line) {
         const bool eventsProcessed = pump.SmallStep();
 #if defined(__GNUC__)
         // Sorted lines lie all over the text: their first bytes are asked for a few lines ahead.
@@ -354,43 +322,31 @@ ContentTree BuildTree(Listing listing, LoadObserver &observer)
             res = builder.AddPath(RootNode, u"res");
         builder.AddPath(res, listing.Line(line));
         if (eventsProcessed)
-            observer.SetProgressPosition(int(line));
+            progress.SetPosition(int(line));
     }
     if (line > 0)
-        observer.SetProgressPosition(int(line - 1));
+        progress.SetPosition(int(line - 1));
     listing = {};
-    ContentTree tree = std::move(builder).Finish([&] { pump.SmallStep(); });
-    CancelRequested = false;
-    return tree;
+    return std::move(builder).Finish([&] { pump.SmallStep(); });
 }
 
-ContentLoadResult LoadContentTree(const QString &contentsFile, ContentTreeModel &model, LoadObserver &observer)
+Result<TreeLoad> LoadContentTree(const QString &contentsFile, ContentTreeModel &model, JobProgress &progress)
 {
-    using Outcome = ContentLoadResult::Outcome;
-    const QString missing = MissingPathError(contentsFile);
-    if (!missing.isEmpty())
-        return {Outcome::ReadFailed, missing + u' ' + contentsFile};
-    ListingReadResult read = ReadListing(contentsFile, observer);
-    if (read.cancelled) {
-        QFile::remove(contentsFile);
-        CancelRequested = false;
-        return {Outcome::Cancelled, {}};
-    }
-    if (!read.value)
-        return {Outcome::ReadFailed, read.error};
+    if (Result<> exists = CheckExists(contentsFile); !exists.Ok())
+        return Fail(exists.Error());
+    Result<std::optional<Listing>> read = ReadListing(contentsFile, progress);
+    if (!read.Ok())
+        return Fail(read.Error());
     QFile::remove(contentsFile);
-
-    ContentLoadResult result;
-    if (ListingReportsError(*read.value)) {
-        result = {Outcome::ListingError, read.value->Line(0).toString()};
-    } else {
-        SortListing(*read.value, observer);
-        model.SetTree(ContentTree());  // the old tree goes before the new one takes memory
-        model.SetTree(BuildTree(std::move(*read.value), observer));
-    }
-    if (QFileInfo::exists(contentsFile))
-        QFile::remove(contentsFile);
-    return result;
+    std::optional<Listing> &listing = read.Value();
+    if (!listing)
+        return TreeLoad::Cancelled;
+    if (ListingReportsError(*listing))
+        return Fail(listing->Line(0).toString());
+    SortListing(*listing, progress);
+    model.SetTree(ContentTree());  // the old tree goes before the new one takes memory
+    model.SetTree(BuildTree(std::move(*listing), progress));
+    return TreeLoad::Replaced;
 }
 
 } // namespace zelq

@@ -64,8 +64,7 @@ ProgramPaths ProgramPaths::ForExecutable(const QString &givenPath)
     paths.UnpackListFile = ReplaceExtension(executablePath, QStringLiteral(".fv"));
     paths.DefaultPackDir = inAppDir + QStringLiteral("res_packages");
     paths.DefaultUnpackDir = inAppDir + QStringLiteral("res_unpack");
-    // A folder of the user's, only ever read; the unpack's temporary folder is made elsewhere
-    // (CreateTemporaryOutputFolder) under a name of its own.
+    // A folder of the user's, only ever read: the unpack never writes into it (see UnpackJob).
     paths.DefaultCompDir = paths.DefaultUnpackDir + kPathSeparator + QStringLiteral("tmp");
     return paths;
 }

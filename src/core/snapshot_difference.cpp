@@ -172,15 +172,6 @@ class PathTable {
     std::unique_ptr<Slot[], FreeMemory> slots_;
 };
 
-// Sorting needs no progress and no window events here.
-class QuietObserver : public LoadObserver {
-  public:
-    void SetProgressMaximum(int) override {}
-    void SetProgressPosition(int) override {}
-    void ProcessEvents() override {}
-    std::chrono::milliseconds EventInterval() const override { return std::chrono::hours(24); }
-};
-
 // Sorts the files by path as the tree sorts its lines, with the listing's own sort.
 void SortAsTheTree(std::vector<ChangedFile> &files)
 {
@@ -194,8 +185,9 @@ void SortAsTheTree(std::vector<ChangedFile> &files)
     starts.reserve(files.size());
     for (const ListingLine &line : listing.lines)
         starts.push_back(line.start);
-    QuietObserver observer;
-    SortListing(listing, observer);
+    // Sorting needs no progress and no window events here.
+    SilentProgress quiet;
+    SortListing(listing, quiet);
     std::vector<ChangedFile> sorted;
     sorted.reserve(files.size());
     for (const ListingLine &line : listing.lines) {

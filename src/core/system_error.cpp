@@ -30,27 +30,29 @@ QString SystemErrorText(int errorCode)
     return QString::fromStdString(std::error_code(errorCode, std::generic_category()).message());
 }
 
-QString MissingPathError(const QString &path)
+Result<> CheckExists(const QString &path)
 {
     if (path.isEmpty())
-        return TextOf(std::errc::no_such_file_or_directory);
+        return Fail(TextOf(std::errc::no_such_file_or_directory) + u' ' + path);
     std::error_code error;
     const auto status = StatusOf(path, error);
     if (std::filesystem::exists(status))
         return {};
-    return error ? QString::fromStdString(error.message()) : TextOf(std::errc::no_such_file_or_directory);
+    return Fail((error ? QString::fromStdString(error.message()) : TextOf(std::errc::no_such_file_or_directory)) + u' '
+                + path);
 }
 
-QString NotADirectoryError(const QString &path)
+Result<> CheckDirectory(const QString &path)
 {
-    const QString missing = MissingPathError(path);
-    if (!missing.isEmpty())
-        return missing;
+    if (Result<> exists = CheckExists(path); !exists.Ok())
+        return exists;
     std::error_code error;
-    return std::filesystem::is_directory(StatusOf(path, error)) ? QString() : TextOf(std::errc::not_a_directory);
+    if (std::filesystem::is_directory(StatusOf(path, error)))
+        return {};
+    return Fail(TextOf(std::errc::not_a_directory) + u' ' + path);
 }
 
-QString OpenFile(QFile &file, QIODevice::OpenMode mode)
+Result<> OpenFile(QFile &file, QIODevice::OpenMode mode)
 {
     const QString path = file.fileName();
 #ifdef Q_OS_UNIX
@@ -58,19 +60,21 @@ QString OpenFile(QFile &file, QIODevice::OpenMode mode)
     const int flags = writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
-        return SystemErrorText(errno) + u' ' + path;
+        return Fail(SystemErrorText(errno) + u' ' + path);
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
         ::close(fd);
-        return SystemErrorText(EISDIR) + u' ' + path;
+        return Fail(SystemErrorText(EISDIR) + u' ' + path);
     }
     if (!file.open(fd, writing ? QIODevice::WriteOnly : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return SystemErrorText(EBADF) + u' ' + path;
+        return Fail(SystemErrorText(EBADF) + u' ' + path);
     }
     return {};
 #else
-    return file.open(mode) ? QString() : file.errorString() + u' ' + path;
+    if (file.open(mode))
+        return {};
+    return Fail(file.errorString() + u' ' + path);
 #endif
 }
 

@@ -70,21 +70,24 @@ std::filesystem::path MergeStagingName(const std::filesystem::path &folder)
     return RandomName(folder, kMergeStagingPrefix);
 }
 
-std::optional<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &folder)
+Result<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &folder)
 {
     // A name that is taken (by a leftover) makes the rename fail or, for an empty folder,
     // replace it: either is harmless, the next tries take other names.
     constexpr int kTries = 4;
+    std::error_code error;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const std::filesystem::path aside = RandomName(folder.parent_path(), kSetAsidePrefix);
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, error)))
+        std::error_code statusError;
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, statusError))) {
+            error = std::make_error_code(std::errc::file_exists);
             continue;
+        }
         std::filesystem::rename(folder, aside, error);
         if (!error)
             return aside;
     }
-    return std::nullopt;
+    return Fail(FailureText(error, DisplayPath(folder)));
 }
 
 void RemoveLeftoverTemporaryFolders(const QString &unpackDir)
@@ -103,29 +106,29 @@ void RemoveLeftoverTemporaryFolders(const QString &unpackDir)
     }
 }
 
-TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir)
+Result<QString> CreateTemporaryOutputFolder(const QString &unpackDir)
 {
     std::error_code error;
     std::filesystem::create_directories(NativePath(unpackDir), error);
     if (error)
-        return {{}, FailureText(error, unpackDir)};
+        return Fail(FailureText(error, unpackDir));
     // A root folder ends with its separator already.
     const QString inUnpackDir = unpackDir.endsWith(kPathSeparator) ? unpackDir : unpackDir + kPathSeparator;
     const QString pattern = inUnpackDir + QString::fromUtf16(kOutputFolderTemplate);
 #ifdef Q_OS_WIN
     QTemporaryDir folder(pattern);
     if (!folder.isValid())
-        return {{}, folder.errorString() + u' ' + unpackDir};
+        return Fail(folder.errorString() + u' ' + unpackDir);
     folder.setAutoRemove(false);
-    return {folder.path(), std::nullopt};
+    return folder.path();
 #else
     // mkdtemp makes the folder only when its name is free, readable by its owner alone.
     std::string name = NativePath(pattern).native();
     if (!mkdtemp(name.data()))
-        return {{}, SystemErrorText(errno) + u' ' + unpackDir};
+        return Fail(SystemErrorText(errno) + u' ' + unpackDir);
     // Only the six letters at the end were filled in, all of them ASCII.
     constexpr qsizetype kFilled = 6;
-    return {pattern.chopped(kFilled) + QString::fromLatin1(name.data() + name.size() - kFilled, kFilled), std::nullopt};
+    return pattern.chopped(kFilled) + QString::fromLatin1(name.data() + name.size() - kFilled, kFilled);
 #endif
 }
 

@@ -3,7 +3,8 @@
 #include <QString>
 
 #include <filesystem>
-#include <optional>
+
+#include "result.h"
 
 namespace zelq {
 
@@ -22,21 +23,15 @@ std::filesystem::path MergeStagingName(const std::filesystem::path &folder);
 // when no merge runs is a leftover of a merge that was stopped.
 bool IsMergeStagingName(const std::filesystem::path &name);
 
-// The folder that an unpack with comparison writes into.
-struct TemporaryOutputFolder {
-    QString path;                  // empty when it could not be made
-    std::optional<QString> failure;  // the system's text, a blank and the path concerned
-};
-
 // Makes a fresh folder for one unpack with comparison inside `unpackDir` (made first when
 // missing), under a name that no entry there had: on the same volume as the output, so the
-// merge's moves stay renames, and nothing of the user's can be in it.
-TemporaryOutputFolder CreateTemporaryOutputFolder(const QString &unpackDir);
+// merge's moves stay renames, and nothing of the user's can be in it. Returns its path; a
+// failure names the system's text and `unpackDir`.
+Result<QString> CreateTemporaryOutputFolder(const QString &unpackDir);
 
 // Renames the finished temporary tree `folder` to a fresh name of the removal kind beside it,
-// so that its removal can run while the user goes on. Returns the new path, or nothing when
-// it could not be renamed.
-std::optional<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &folder);
+// so that its removal can run while the user goes on. Returns the new path.
+Result<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &folder);
 
 // Removes, in the background (RemoveTreeInBackground), what stopped runs left in `unpackDir`:
 // output folders of unpacks with comparison and folders set aside for removal. Only real

@@ -140,8 +140,8 @@ Result<std::optional<DecodedText>> ReadText(const QString &path, const std::func
                                             qsizetype maxUnits)
 {
     QFile file(path);
-    if (const QString error = OpenFile(file, QIODevice::ReadOnly); !error.isEmpty())
-        return Fail(error);
+    if (const Result<> opened = OpenFile(file, QIODevice::ReadOnly); !opened.Ok())
+        return Fail(opened.Error());
     int readError = 0;
     const auto readPiece = [&] {
         errno = 0;

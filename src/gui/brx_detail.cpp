@@ -77,8 +77,8 @@ void TF_Details::LB_DetailsDblClick()
     const QListWidgetItem *current = ui->LB_Details->currentItem();
     if (!current)
         return;
-    if (const QString failure = Services().RevealFile(UnpackDir + current->text()); !failure.isEmpty())
-        Prompts().ShowMessage(this, failure);
+    if (const Result<> revealed = SystemFileManager().RevealFile(UnpackDir + current->text()); !revealed.Ok())
+        Prompts().ShowMessage(this, revealed.Error());
 }
 
 bool TF_Details::LB_DetailsKeyDown(const QKeyEvent &event)

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "atomic_file.h"
 #include "brx_detail.h"
 #include "brx_settings.h"
 #include "changes_window.h"
@@ -17,16 +16,15 @@
 #include "content_tree_model.h"
 #include "interface_texts.h"
 #include "list_box_tools.h"
-#include "listing_loader.h"
-#include "listing_script.h"
-#include "path_check.h"
-#include "process_runner.h"
+#include "load_job.h"
 #include "program_state.h"
+#include "progress_panel.h"
 #include "qt_translation.h"
 #include "system_error.h"
+#include "system_services.h"
 #include "temporary_names.h"
 #include "tree_search.h"
-#include "unpack_filters.h"
+#include "unpack_job.h"
 #include "user_prompts.h"
 #include "version_resource.h"
 #include "window_look.h"
@@ -91,9 +89,8 @@ bool TF_Main::FormCreate()
         move(screen->availableGeometry().center() - rect().center());
     show();
 
-    const QString unpackerMissing = MissingPathError(paths_.UnpackerExe);
-    if (!unpackerMissing.isEmpty()) {
-        Prompts().ShowMessage(this, unpackerMissing + u' ' + paths_.UnpackerExe);
+    if (const Result<> unpacker = CheckExists(paths_.UnpackerExe); !unpacker.Ok()) {
+        Prompts().ShowMessage(this, unpacker.Error());
         Starting = false;
         return false;
     }
@@ -197,95 +194,47 @@ void TF_Main::LocalizeChanges(int language)
     F_Changes->Localize(language);
 }
 
-bool TF_Main::UnpackPathsAreUsable()
-{
-    if (HasBadPathChars(PackDir) || HasBadPathChars(UnpackDir)) {
-        Prompts().ShowMessage(this, sPathError);
-        return false;
+// The main window's side of its jobs: busy mode, messages, the comparison's results.
+class TF_Main::JobSide final : public UnpackWindow {
+public:
+    // `sender`: what started the job, for busy mode's progress line.
+    JobSide(TF_Main &main, QObject *sender, Qt::Alignment progressAlignment)
+        : main_(main), sender_(sender), progressAlignment_(progressAlignment)
+    {
     }
-    if (const QString error = NotADirectoryError(PackDir); !error.isEmpty()) {
-        Prompts().ShowMessage(this, error + u' ' + PackDir);
-        return false;
+
+    void ShowMessage(const QString &text) override { Prompts().ShowMessage(&main_, text); }
+    void EnterBusy() override
+    {
+        CancelRequested = false;
+        main_.SetBusy(sender_, false);
+        main_.ui->Lbl_Progress->setAlignment(progressAlignment_);
     }
-    return true;
-}
+    void LeaveBusy() override
+    {
+        CancelRequested = false;
+        // Leaving busy mode empties the bar; entering it for the next job enables Cancel again.
+        main_.SetBusy(sender_, true);
+    }
+    void ComparisonBegins() override { main_.ui->Btn_Cancel->setEnabled(false); }
+    void ShowMergeResult(const MergeResult &result) override { zelq::ShowMergeResult(&main_, main_.F_Details, result); }
+
+private:
+    TF_Main &main_;
+    QObject *sender_;
+    Qt::Alignment progressAlignment_;
+};
 
 void TF_Main::Btn_GetContentsClick(QObject *sender)
 {
-    if (!UnpackPathsAreUsable())
-        return;
-    SetBusy(sender, false);
-    std::optional<PackageSnapshot> snapshot = RunLongListing();
-    if (QuitRequested)
-        return;
-    if (snapshot) {
-        LoadContent(this, std::move(snapshot));
-        return;
-    }
-    const ListingCommand command =
-        ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile, paths_.ListingScript);
-    if (!command.script.isEmpty() && !WriteListingScript(command.script)) {
-        SetBusy(sender, true);
-        return;
-    }
-    const QString failure = Services().RunToFile(command.program, command.arguments, command.outputFile);
-    if (QuitRequested)
-        return;
-    // A failed run keeps the old tree, unless the unpacker said why in its listing's first line.
-    if (!failure.isEmpty() && !ListingFileReportsError(paths_.ContentsFile)) {
-        Prompts().ShowMessage(this, failure);
-        QFile::remove(paths_.ContentsFile);
-        SetBusy(sender, true);
-        return;
-    }
-    if (const QString missing = MissingPathError(paths_.ContentsFile); !missing.isEmpty()) {
-        Prompts().ShowMessage(this, missing + u' ' + paths_.ContentsFile);
-        SetBusy(sender, true);
-        return;
-    }
-    LoadContent(this);
-}
-
-bool TF_Main::WriteListingScript(const QByteArray &script)
-{
-    const Result<> written = WriteFileAtomically(paths_.ListingScript, script);
-    if (written.Ok())
-        return true;
-    Prompts().ShowMessage(this, written.Error());
-    QFile::remove(paths_.ListingScript);
-    return false;
-}
-
-std::optional<PackageSnapshot> TF_Main::RunLongListing()
-{
-    // Silent: whatever goes wrong here, the short listing runs next as always and reports it.
-    const ListingCommand command = ListingScript::Command(paths_.UnpackerExe, PackDir, paths_.ContentsFile,
-                                                          paths_.ListingScript, QStringLiteral("-L"));
-    if (!command.script.isEmpty() && !WriteFileAtomically(paths_.ListingScript, command.script).Ok())
-        return std::nullopt;
-    if (!Services().RunToFile(command.program, command.arguments, command.outputFile).isEmpty() || QuitRequested) {
-        QFile::remove(paths_.ContentsFile);
-        return std::nullopt;
-    }
-    return TakeLongListing(paths_.ContentsFile);
-}
-
-void TF_Main::LoadContent(QObject *sender, std::optional<PackageSnapshot> snapshot)
-{
-    CancelRequested = false;
-    SetBusy(sender, false);
-    ProgressBarLoadObserver observer(ui->PBar1);
-    const ContentLoadResult result = LoadContentTree(paths_.ContentsFile, *ui->VT->Model(), observer);
-    if (!result.message.isEmpty())
-        Prompts().ShowMessage(this, result.message);
-    if (result.outcome == ContentLoadResult::Outcome::Loaded) {
+    JobSide side(*this, sender, Qt::AlignCenter);
+    ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
+    LoadJob job({paths_.UnpackerExe, PackDir, UnpackDir, paths_.ContentsFile, paths_.ListingScript}, SystemRunner(),
+                side, progress, *ui->VT->Model());
+    if (job.Run() == LoadEnd::TreeReplaced) {
         searchNode_ = RootNode;
-        LoadedChanges changes;
-        if (snapshot)
-            changes = CompareWithBaseline(PackageSnapshot::FileBeside(executablePath_), *snapshot, ui->VT->Tree());
-        ShowChanges(std::move(snapshot), std::move(changes));
+        ShowChanges(job.TakeSnapshot());
     }
-    SetBusy(sender, true);
 }
 
 void TF_Main::AddSelectionToList()
@@ -311,8 +260,11 @@ void TF_Main::MergeIntoList(const QStringList &additions)
     UpdateUnpackButton(list);
 }
 
-void TF_Main::ShowChanges(std::optional<PackageSnapshot> snapshot, LoadedChanges changes)
+void TF_Main::ShowChanges(std::optional<PackageSnapshot> snapshot)
 {
+    LoadedChanges changes;
+    if (snapshot)
+        changes = CompareWithBaseline(PackageSnapshot::FileBeside(executablePath_), *snapshot, ui->VT->Tree());
     snapshot_ = std::move(snapshot);
     const bool compared = snapshot_ && changes.compared;
     if (compared)
@@ -365,66 +317,33 @@ void TF_Main::MenuItem0Click()
     Btn_UnpackClick(this);
 }
 
+UnpackInputs TF_Main::UnpackInputsNow() const
+{
+    UnpackInputs inputs;
+    inputs.entries = ui->LB_Unpack->Entries().Entries();
+    inputs.unpackerExe = paths_.UnpackerExe;
+    inputs.packDir = PackDir;
+    inputs.unpackDir = UnpackDir;
+    inputs.compDir = CompDir;
+    inputs.alternativeFolder = CompareMode;
+    const ProgramOptions options = F_Settings->Options();
+    inputs.checkCrc = options.checkCRC;
+    inputs.keepBackups = options.backupFiles;
+    inputs.openFolder = options.openFolder;
+    return inputs;
+}
+
 void TF_Main::Btn_UnpackClick(QObject *sender)
 {
     if (ui->LB_Unpack->Entries().rowCount() == 0)
         return;
     if (F_Settings->Options().saveChoice)
         SaveUnpackList();
-    if (!UnpackPathsAreUsable()) {
-        // A stopped job must not turn the next one into a comparison with the other folder.
-        CompareMode = false;
-        return;
-    }
-    // An unpack with comparison writes into a folder made for it alone, which the comparison
-    // empties and removes: nothing of the user's is ever in it.
-    QString temporaryFolder;
-    if (F_Settings->Options().checkCRC && !CompareMode) {
-        const TemporaryOutputFolder made = CreateTemporaryOutputFolder(UnpackDir);
-        if (made.failure) {
-            Prompts().ShowMessage(this, *made.failure);
-            CompareMode = false;
-            return;
-        }
-        temporaryFolder = made.path;
-    }
-    CancelRequested = false;
-    SetBusy(sender, false);
-    RunUnpacker(ReduceToFilters(ui->LB_Unpack->Entries().Entries()), temporaryFolder.isEmpty() ? UnpackDir : temporaryFolder);
-    if (QuitRequested)
-        return;
-    FinishUnpack(sender, temporaryFolder);
-}
-
-void TF_Main::RunUnpacker(const QStringList &filters, const QString &outputDir)
-{
-    const int count = int(filters.size());
-    ui->PBar1->setMaximum(count);
-    ui->Lbl_Progress->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int i = 0; i < count; ++i) {
-        ui->PBar1->setValue(i);
-        ui->Lbl_Progress->setText(FitLabelLine(
-            ui->Lbl_Progress, sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count), filters[i]));
-        MyShellEx(paths_.UnpackerExe, ExtractionArguments(PackDir, outputDir, filters[i]), ShowState::Hidden);
-        if (QuitRequested || CancelRequested)
-            break;
-    }
-    ui->PBar1->setValue(ui->PBar1->maximum());
-}
-
-void TF_Main::FinishUnpack(QObject *sender, const QString &temporaryFolder)
-{
-    if (F_Settings->Options().checkCRC) {
-        ui->Btn_Cancel->setEnabled(false);
-        RunCompareAndMerge(ui->Lbl_Progress, ui->PBar1, F_Details, F_Settings->Options().backupFiles,
-                           temporaryFolder);
-    }
+    JobSide side(*this, sender, Qt::AlignLeft | Qt::AlignVCenter);
+    ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
+    UnpackJob(UnpackInputsNow(), SystemRunner(), SystemFileManager(), side, progress).Run();
+    // However the job ended, the next one is no comparison with the other folder unless asked.
     CompareMode = false;
-    CancelRequested = false;
-    // Leaving busy mode empties the bar; entering it for the next job enables Cancel again.
-    SetBusy(sender, true);
-    if (F_Settings->Options().openFolder)
-        ShowFileManagerFailure(Services().OpenFolder(UnpackDir));
 }
 
 void TF_Main::ReplaceListEntries(QStringList entries)
@@ -467,12 +386,10 @@ void TF_Main::PasteClipboardToList()
     ReplaceListEntries(MergeSorted(ui->LB_Unpack->Entries().Entries(), SplitPastedText(text)));
 }
 
-void TF_Main::LB_UnpackDblClick() { ShowFileManagerFailure(Services().OpenFolder(UnpackDir)); }
-
-void TF_Main::ShowFileManagerFailure(const QString &failure)
+void TF_Main::LB_UnpackDblClick()
 {
-    if (!failure.isEmpty())
-        Prompts().ShowMessage(this, failure);
+    if (const Result<> opened = SystemFileManager().OpenFolder(UnpackDir); !opened.Ok())
+        Prompts().ShowMessage(this, opened.Error());
 }
 
 void TF_Main::SaveUnpackList() { rememberedList_.Save(ui->LB_Unpack->Entries().Entries()); }
@@ -502,12 +419,6 @@ void TF_Main::Btn_SettingsClick()
 }
 
 void TF_Main::Btn_CancelClick() { CancelRequested = true; }
-
-void TF_Main::MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show)
-{
-    if (const auto failure = Services().RunAndWait(executeFile, arguments, show))
-        Prompts().ShowMessage(this, *failure);
-}
 
 bool TF_Main::IsKeyPreviewTarget(QObject *watched) const
 {
@@ -552,7 +463,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
         // A job waits for a child: it stops waiting and starts nothing more.
         QuitRequested = true;
         CancelRequested = true;
-        ProcessRunner::InterruptWaits();
+        SystemRunner().InterruptWaits();
     }
     event->accept();
 }

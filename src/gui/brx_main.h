@@ -7,8 +7,8 @@
 #include "content_tree.h"
 #include "listing_snapshot.h"
 #include "program_paths.h"
+#include "unpack_job.h"
 #include "unpack_list.h"
-#include "system_services.h"
 #include "ui_brx_main.h"
 
 class QAction;
@@ -36,10 +36,9 @@ public:
     void UpdateUnpackButton(const QListView *list);
     void Localization();
 
+    // "Load contents": the listing and the tree (LoadJob).
     void Btn_GetContentsClick(QObject *sender);
-    bool WriteListingScript(const QByteArray &script);
-    // `snapshot`: what the long listing gave, when the listing file holds its short listing.
-    void LoadContent(QObject *sender, std::optional<PackageSnapshot> snapshot = std::nullopt);
+    // The unpack (UnpackJob), with the options of this moment.
     void Btn_UnpackClick(QObject *sender);
     void MenuItem0Click();
 
@@ -48,7 +47,6 @@ public:
     void LB_UnpackKeyDown(const QKeyEvent &event);
     void PasteClipboardToList();
     void LB_UnpackDblClick();
-    void ShowFileManagerFailure(const QString &failure);
     void SaveUnpackList();
     void RestoreUnpackList();
     void Btn_SettingsClick();
@@ -59,16 +57,13 @@ public:
     void LEdit_SearchKeyDown();
 
     // What changed since the previous load: after a load of contents from `snapshot` (none
-    // for a short listing), with `changes` compared with the baseline. Without a comparison
-    // nothing of it shows.
-    void ShowChanges(std::optional<PackageSnapshot> snapshot, LoadedChanges changes);
+    // for a short listing), compared with the previous load's snapshot, which it then replaces.
+    // Without a snapshot to compare with nothing of it shows.
+    void ShowChanges(std::optional<PackageSnapshot> snapshot);
     void Chb_OnlyChangedClick();
     void Btn_ChangesClick();
     // Puts exactly the new and changed files into the unpack list, merged as additions are.
     void AddChangedFilesToList();
-
-    // Starts a program and waits for it; shows the system's text when it can't be started.
-    void MyShellEx(const QString &executeFile, const QStringList &arguments, ShowState show);
 
     const ProgramPaths &Paths() const { return paths_; }
 
@@ -85,16 +80,12 @@ protected:
 private:
     Ui::TF_Main *ui;
 
+    class JobSide;
+
     void FormKeyDown(const QKeyEvent &event);
     void FormDestroy();
     void ChooseDirectories();
-    // Runs the long listing; its snapshot when the unpacker gave one (the listing file then
-    // holds the short listing), else nothing and no listing file.
-    std::optional<PackageSnapshot> RunLongListing();
-    void RunUnpacker(const QStringList &filters, const QString &outputDir);
-    // `temporaryFolder`: where the unpacker wrote when the comparison takes its files from there.
-    void FinishUnpack(QObject *sender, const QString &temporaryFolder);
-    bool UnpackPathsAreUsable();
+    UnpackInputs UnpackInputsNow() const;
     void ReplaceListEntries(QStringList entries);
     // Merges `additions` into the unpack list as the tree's additions are merged: sorted,
     // without duplicates, the scroll extent widened to the widest addition.

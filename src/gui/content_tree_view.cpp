@@ -1,8 +1,6 @@
 #include "content_tree_view.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
-#include <QProgressBar>
 
 #include "content_tree_model.h"
 #include "tree_search.h"
@@ -144,9 +142,5 @@ void ContentTreeView::ForgetSearches()
     typed_.clear();
     sinceLastKey_.invalidate();
 }
-
-void ProgressBarLoadObserver::SetProgressMaximum(int maximum) { bar_->setMaximum(maximum); }
-void ProgressBarLoadObserver::SetProgressPosition(int position) { bar_->setValue(position); }
-void ProgressBarLoadObserver::ProcessEvents() { QCoreApplication::processEvents(); }
 
 } // namespace zelq

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "content_tree.h"
-#include "listing_loader.h"
-
-class QProgressBar;
 
 namespace zelq {
 
@@ -30,11 +27,8 @@ class ContentTreeModel;
 // the selection. Any change of the focused node removes the highlight.
 //
 // How the main window drives it:
-//   Load contents:  CancelRequested = false; enter busy mode;
-//                   ProgressBarLoadObserver progress(ui->PBar1);
-//                   const ContentLoadResult loaded = LoadContentTree(contentsFile, *ui->VT->Model(), progress);
-//                   show loaded.message when not empty; SearchNode = RootNode when loaded.outcome is
-//                   Loaded; leave busy mode.
+//   Load contents:  LoadJob(inputs, runner, window, progress, *ui->VT->Model()).Run();
+//                   SearchNode = RootNode when it ends with TreeReplaced.
 //   Search box:     const NodeId found = FindNextMatch(ui->VT->Tree(), SearchNode, text);
 //                   found != NoNode: ui->VT->ShowSearchHit(found), SearchNode = found;
 //                   otherwise SearchNode = RootNode and the end-of-search message.
@@ -85,18 +79,6 @@ private:
     bool handlingKey_ = false;
     QString typed_;
     QElapsedTimer sinceLastKey_;
-};
-
-// Shows a tree load's progress in a progress bar and handles window events meanwhile.
-class ProgressBarLoadObserver : public LoadObserver {
-public:
-    explicit ProgressBarLoadObserver(QProgressBar *bar) : bar_(bar) {}
-    void SetProgressMaximum(int maximum) override;
-    void SetProgressPosition(int position) override;
-    void ProcessEvents() override;
-
-private:
-    QProgressBar *bar_;
 };
 
 } // namespace zelq

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
 #include <QScrollBar>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "job_progress.h"
 #include "program_state.h"
 #include "unpack_list.h"
 #include "unpack_list_model.h"
@@ -72,14 +72,13 @@ void MyHScroll(QListView *list, int &maxItemWidth)
 {
     QPointer<QListView> guard(list);
     int widest = 0;
-    QElapsedTimer sincePump;
-    sincePump.start();
-    const int last = list->model()->rowCount() - 1;
-    for (int row = last; row >= 0; --row) {
-        // Events are handled before the first entry and then every few milliseconds.
-        if (row == last || sincePump.elapsed() >= 30) {
-            QApplication::processEvents();
-            sincePump.restart();
+    // Events are handled before the first entry and then now and then.
+    QApplication::processEvents();
+    if (!guard)
+        return;
+    EventThrottle throttle([] { QApplication::processEvents(); });
+    for (int row = list->model()->rowCount() - 1; row >= 0; --row) {
+        if (throttle.Step()) {
             if (!guard)
                 return;
             // Entries may have gone while events were handled.

@@ -72,6 +72,20 @@ QString StartErrorText(const QString &program, [[maybe_unused]] const QProcess &
 #endif
 }
 
+// How a started program ended.
+struct ProcessEnd {
+    enum class Kind {
+        Finished,       // it ran and ended by itself: see exitCode
+        FailedToStart,  // it could not be started: see startError
+        Crashed,        // a signal ended it: see signal
+        Interrupted,    // the wait was ended by InterruptWaits; the program runs on
+    };
+    Kind kind = Kind::Finished;
+    int exitCode = 0;
+    int signal = 0;
+    QString startError;  // the system's text, a blank, the path concerned
+};
+
 ProcessEnd NotStarted(const QString &reason)
 {
     ProcessEnd end;
@@ -89,24 +103,9 @@ QString SignalText(int signal)
 #endif
 }
 
-} // namespace
-
-QString ProcessEnd::FailureText(const QString &program) const
-{
-    switch (kind) {
-    case Kind::Finished:
-        return exitCode == 0 ? QString() : QStringLiteral("Exit status %1 %2").arg(exitCode).arg(program);
-    case Kind::FailedToStart:
-        return startError;
-    case Kind::Crashed:
-        return SignalText(signal) + u' ' + program;
-    case Kind::Interrupted:
-        break;
-    }
-    return {};
-}
-
-ProcessEnd ProcessRunner::Run(const QString &program, const QStringList &arguments, const QString &outputFile)
+// Starts `program` with `arguments`, each handed over whole, and waits for its end; with an
+// `outputFile`, its standard output goes into that file.
+ProcessEnd Run(const QString &program, const QStringList &arguments, const QString &outputFile)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
@@ -116,8 +115,8 @@ ProcessEnd ProcessRunner::Run(const QString &program, const QStringList &argumen
     if (!outputFile.isEmpty()) {
         // Opened here first: the child's own failure to open it would pass for a failed start.
         QFile output(outputFile);
-        if (const QString error = OpenFile(output, QIODevice::WriteOnly | QIODevice::Truncate); !error.isEmpty())
-            return NotStarted(error);
+        if (const Result<> opened = OpenFile(output, QIODevice::WriteOnly | QIODevice::Truncate); !opened.Ok())
+            return NotStarted(opened.Error());
         process->setStandardOutputFile(outputFile, QIODevice::Truncate);
         // Forwarding both channels would send the output past the file.
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -153,12 +152,38 @@ ProcessEnd ProcessRunner::Run(const QString &program, const QStringList &argumen
     return end;
 }
 
-std::optional<QString> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments)
+WaitEnd WaitEndOf(const ProcessEnd &end)
 {
-    const ProcessEnd end = Run(program, arguments);
-    if (end.kind != ProcessEnd::Kind::FailedToStart)
-        return std::nullopt;
-    return end.startError;
+    return end.kind == ProcessEnd::Kind::Interrupted ? WaitEnd::Interrupted : WaitEnd::ChildEnded;
+}
+
+} // namespace
+
+Result<WaitEnd> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments)
+{
+    const ProcessEnd end = Run(program, arguments, {});
+    if (end.kind == ProcessEnd::Kind::FailedToStart)
+        return Fail(end.startError);
+    return WaitEndOf(end);
+}
+
+Result<WaitEnd> ProcessRunner::RunToFile(const QString &program, const QStringList &arguments,
+                                         const QString &outputFile)
+{
+    const ProcessEnd end = Run(program, arguments, outputFile);
+    switch (end.kind) {
+    case ProcessEnd::Kind::FailedToStart:
+        return Fail(end.startError);
+    case ProcessEnd::Kind::Crashed:
+        return Fail(SignalText(end.signal) + u' ' + program);
+    case ProcessEnd::Kind::Finished:
+        if (end.exitCode != 0)
+            return Fail(QStringLiteral("Exit status %1 %2").arg(end.exitCode).arg(program));
+        break;
+    case ProcessEnd::Kind::Interrupted:
+        break;
+    }
+    return WaitEndOf(end);
 }
 
 void ProcessRunner::InterruptWaits() { Q_EMIT WaitInterrupter::Instance().interrupted(); }

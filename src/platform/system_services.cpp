@@ -1,43 +1,33 @@
 #include "system_services.h"
 
-#include "file_manager.h"
+#include "desktop_file_manager.h"
 #include "process_runner.h"
 
 namespace zelq {
 
 namespace {
 
-class RealSystemServices final : public SystemServices {
-public:
-    std::optional<QString> RunAndWait(const QString &program, const QStringList &arguments,
-                                      ShowState) override
-    {
-        // Our children are console programs and scripts without windows of their own.
-        return ProcessRunner::RunAndWait(program, arguments);
-    }
-    QString RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override
-    {
-        return ProcessRunner::Run(program, arguments, outputFile).FailureText(program);
-    }
-    QString OpenFolder(const QString &folder) override { return FileManager::OpenFolder(folder); }
-    QString RevealFile(const QString &file) override { return FileManager::RevealFile(file); }
-};
-
-SystemServices *&Installed()
-{
-    static SystemServices *installed = nullptr;
-    return installed;
-}
+ChildRunner *installedRunner = nullptr;
+FileManager *installedFileManager = nullptr;
 
 } // namespace
 
-SystemServices &Services()
+ChildRunner &SystemRunner()
 {
-    static RealSystemServices real;
-    SystemServices *installed = Installed();
-    return installed ? *installed : real;
+    static ProcessRunner real;
+    return installedRunner ? *installedRunner : real;
 }
 
-void SetServices(SystemServices *services) { Installed() = services; }
+FileManager &SystemFileManager()
+{
+    static DesktopFileManager real;
+    return installedFileManager ? *installedFileManager : real;
+}
+
+void InstallServices(ChildRunner *runner, FileManager *fileManager)
+{
+    installedRunner = runner;
+    installedFileManager = fileManager;
+}
 
 } // namespace zelq

@@ -90,13 +90,22 @@ inline QStringList Snapshot(const QString &root)
     return lines;
 }
 
-// Remembers what a merge told its window.
-class RecordingObserver final : public zelq::MergeObserver {
+// Remembers what a merge told its window, and its failures.
+class RecordingObserver final : public zelq::JobProgress {
 public:
     void SetMaximum(int value) override { maximum = value; }
     void SetPosition(int value) override { positions.append(value); }
-    void PumpEvents() override { ++pumps; }
-    void ReportFailure(const QString &text) override { failures.append(text); }
+    void SetLabel(const QString &, const QString &) override {}
+    void ProcessEvents() override { ++pumps; }
+    bool Cancelled() const override { return false; }
+
+    // Runs the merge with this progress; returns what it transferred and keeps its failures.
+    QStringList Merge(const zelq::MergeRequest &request)
+    {
+        zelq::MergeResult result = zelq::CompareAndMerge(request, *this);
+        failures += result.failures;
+        return result.transferred;
+    }
 
     int maximum = -1;
     QList<int> positions;

@@ -30,16 +30,9 @@ inline zelq::PackageSnapshot SnapshotOf(const QStringList &paths)
     return Snapshot(entries);
 }
 
-class QuietObserver : public zelq::LoadObserver {
-  public:
-    void SetProgressMaximum(int) override {}
-    void SetProgressPosition(int) override {}
-    void ProcessEvents() override {}
-};
-
 inline zelq::ContentTree TreeOf(const zelq::PackageSnapshot &snapshot)
 {
-    QuietObserver observer;
+    zelq::SilentProgress observer;
     zelq::Listing listing = snapshot.ShortListing();
     zelq::SortListing(listing, observer);
     return zelq::BuildTree(std::move(listing), observer);

@@ -31,7 +31,7 @@ struct MergeScene {
         : outside(root + QStringLiteral("/outside"))
     {
         request.destinationRoot = root + QStringLiteral("/out");
-        request.sourceRoot = mode == Mode::Normal ? CreateTemporaryOutputFolder(request.destinationRoot).path
+        request.sourceRoot = mode == Mode::Normal ? CreateTemporaryOutputFolder(request.destinationRoot).Value()
                                                   : root + QStringLiteral("/alt");
         request.copyInsteadOfMove = mode == Mode::AlternativeFolder;
         request.removeSourceTree = mode == Mode::Normal;
@@ -50,7 +50,7 @@ struct MergeScene {
 
     QStringList Merge()
     {
-        QStringList transferred = CompareAndMerge(request, observer);
+        QStringList transferred = observer.Merge(request);
         WaitForBackgroundRemovals();
         transferred.sort();
         return transferred;
@@ -305,7 +305,7 @@ private Q_SLOTS:
         // A folder at the link's target keeps the link in the temporary tree.
         QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/deep/outside/mine.txt")), "the user's file"));
 
-        const QStringList transferred = CompareAndMerge(scene.request, scene.observer);
+        const QStringList transferred = scene.observer.Merge(scene.request);
         QCOMPARE(transferred, QStringList());
         QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
         WaitForBackgroundRemovals();
@@ -588,22 +588,23 @@ private Q_SLOTS:
         QVERIFY(WriteFile(out + QStringLiteral("/res/a.txt"), "old a"));
         const QStringList usersTmp = Snapshot(out + QStringLiteral("/tmp"));
 
-        const TemporaryOutputFolder made = CreateTemporaryOutputFolder(out);
-        QVERIFY(!made.failure);
-        QVERIFY2(made.path.startsWith(out + QStringLiteral("/.~zelqtmp-")), qPrintable(made.path));
-        QVERIFY(QDir(made.path).isEmpty());
+        const Result<QString> made = CreateTemporaryOutputFolder(out);
+        QVERIFY(made.Ok());
+        const QString temporary = made.Value();
+        QVERIFY2(temporary.startsWith(out + QStringLiteral("/.~zelqtmp-")), qPrintable(temporary));
+        QVERIFY(QDir(temporary).isEmpty());
         // What the unpacker extracts: one file at the same relative path as the user's in tmp.
-        QVERIFY(WriteFile(made.path + QStringLiteral("/res/a.txt"), "new a"));
-        QVERIFY(WriteFile(made.path + QStringLiteral("/res/b.txt"), "new b"));
+        QVERIFY(WriteFile(temporary + QStringLiteral("/res/a.txt"), "new a"));
+        QVERIFY(WriteFile(temporary + QStringLiteral("/res/b.txt"), "new b"));
         MergeRequest request;
-        request.sourceRoot = made.path;
+        request.sourceRoot = temporary;
         request.destinationRoot = out;
         request.removeSourceTree = true;
         request.keepBackups = true;
         RecordingObserver observer;
 
-        QStringList merged = CompareAndMerge(request, observer);
-        QVERIFY(!QFileInfo::exists(made.path));
+        QStringList merged = observer.Merge(request);
+        QVERIFY(!QFileInfo::exists(temporary));
         WaitForBackgroundRemovals();
         merged.sort();
         QCOMPARE(merged, (QStringList{Native(QStringLiteral("/res/a.txt")), Native(QStringLiteral("/res/b.txt"))}));
@@ -619,18 +620,17 @@ private Q_SLOTS:
     {
         QTemporaryDir root;
         const QString out = root.filePath(QStringLiteral("not yet there/out"));
-        const TemporaryOutputFolder first = CreateTemporaryOutputFolder(out);
-        const TemporaryOutputFolder second = CreateTemporaryOutputFolder(out);
-        QVERIFY(QFileInfo(first.path).isDir());
-        QVERIFY(QFileInfo(second.path).isDir());
-        QVERIFY(first.path != second.path);
+        const Result<QString> first = CreateTemporaryOutputFolder(out);
+        const Result<QString> second = CreateTemporaryOutputFolder(out);
+        QVERIFY(QFileInfo(first.Value()).isDir());
+        QVERIFY(QFileInfo(second.Value()).isDir());
+        QVERIFY(first.Value() != second.Value());
 
         QVERIFY(WriteFile(root.filePath(QStringLiteral("a file")), "not a folder"));
         const QString below = root.filePath(QStringLiteral("a file/out"));
-        const TemporaryOutputFolder failed = CreateTemporaryOutputFolder(below);
-        QVERIFY(failed.path.isEmpty());
-        QVERIFY(failed.failure);
-        QVERIFY2(failed.failure->endsWith(u' ' + below), qPrintable(*failed.failure));
+        const Result<QString> failed = CreateTemporaryOutputFolder(below);
+        QVERIFY(!failed.Ok());
+        QVERIFY2(failed.Error().endsWith(u' ' + below), qPrintable(failed.Error()));
     }
 
     // A killed unpacker or merge leaves a temporary file: it never passes for content, and

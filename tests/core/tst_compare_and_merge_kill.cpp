@@ -79,7 +79,7 @@ MergeRequest RequestFor(const QString &source, const QString &destination, bool 
 
 int RunMergeChild(const QStringList &arguments)
 {
-    MergeObserver quiet;
+    SilentProgress quiet;
     std::fputs("merging\n", stdout);
     std::fflush(stdout);
     CompareAndMerge(RequestFor(arguments.value(0), arguments.value(1), arguments.value(2) == u"copy"), quiet);
@@ -240,7 +240,7 @@ private Q_SLOTS:
             }
         }
         // Merging again completes what the killed merges began.
-        MergeObserver quiet;
+        SilentProgress quiet;
         CompareAndMerge(RequestFor(scene->source, scene->destination, copy), quiet);
         QVERIFY(scene->IsComplete(contents_));
         // The next start finishes the removals of temporary trees that killed merges began.

@@ -78,7 +78,7 @@ private Q_SLOTS:
                     parts.append(RandomPart(random));
                 lines.append(parts.join(u'/'));
             }
-            RecordingLoadObserver observer;
+            RecordingProgress observer;
             Listing listing = ListingOf(lines);
             SortListing(listing, observer);
             PlainNode plain;

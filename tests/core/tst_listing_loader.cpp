@@ -9,7 +9,6 @@
 #include "content_tree_fixture.h"
 #include "content_tree_model.h"
 #include "listing_loader.h"
-#include "program_state.h"
 #include "text_file.h"
 
 using namespace zelq;
@@ -23,8 +22,6 @@ private Q_SLOTS:
         Collation::SetLocale("C");
         CodePage::SetAnsi("windows-1251");
     }
-    void init() { CancelRequested = false; }
-
     void listingLinesFollowTheLineRules_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -41,7 +38,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"contents.txt"_qs);
         WriteFile(path, bytes);
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         QCOMPARE(LinesOf(ReadListing(path, observer)), SplitLines(QString::fromLatin1(bytes)));
     }
 
@@ -78,7 +75,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"contents.txt"_qs);
         WriteFile(path, bytes);
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         QCOMPARE(LinesOf(ReadListing(path, observer)), lines.mid(0, 50000) << u"a"_qs);
     }
 
@@ -139,7 +136,7 @@ private Q_SLOTS:
                 line += u'/' + parts[random.bounded(int(parts.size()))];
             lines.append(random.bounded(3) == 0 ? line : line + QString::number(random.bounded(50)));
         }
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         Listing listing = ListingOf(lines);
         SortListing(listing, observer);
 
@@ -161,12 +158,12 @@ private Q_SLOTS:
 
     void progressCoversTheLines()
     {
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         BuildTree(ListingOf({u"a"_qs, u"b"_qs, u"c"_qs}), observer);
         QCOMPARE(observer.maximum, 2);
         QCOMPARE(observer.position, 2);
 
-        RecordingLoadObserver emptyObserver;
+        RecordingProgress emptyObserver;
         BuildTree(Listing(), emptyObserver);
         QCOMPARE(emptyObserver.maximum, 0);
     }
@@ -185,61 +182,56 @@ private Q_SLOTS:
     {
         QFETCH(int, cancelDuringLine);
         QFETCH(QStringList, tree);
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         observer.onEvents = [&] {
             if (observer.eventRounds == cancelDuringLine + 1)
-                CancelRequested = true;
+                observer.cancelled = true;
         };
         const ContentTree built = BuildTree(ListingOf({u"a"_qs, u"b/x"_qs, u"c"_qs}), observer);
         QCOMPARE(PreOrderPaths(built), tree);
         QCOMPARE(observer.position, cancelDuringLine);
-        QVERIFY(!CancelRequested);
     }
 
     void cancelSetBeforeTheBuildAddsNothing()
     {
-        CancelRequested = true;
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
+        observer.cancelled = true;
         Listing listing = ListingOf({u"b"_qs, u"a"_qs});
         SortListing(listing, observer);
         QVERIFY(BuildTree(std::move(listing), observer).IsEmpty());
-        QVERIFY(!CancelRequested);
     }
 
     void load_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<int>("outcome");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("answer");  // see Described
         QTest::addColumn<QStringList>("tree");  // after a load over the tree of "old"
-        const int loaded = int(ContentLoadResult::Outcome::Loaded);
-        const int listingError = int(ContentLoadResult::Outcome::ListingError);
+        const QString loaded = u"replaced"_qs;
         const QStringList oldTree{u"res"_qs, u"res/old"_qs};
         QTest::newRow("listing replaces the tree")
-            << QByteArray("gui/b.xml\r\ngui/a.xml\r\n") << loaded << QString()
+            << QByteArray("gui/b.xml\r\ngui/a.xml\r\n") << loaded
             << QStringList{u"res"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs, u"res/gui/b.xml"_qs};
-        QTest::newRow("utf-16 listing") << QByteArray("\xFF\xFEx\0/\0\x18\x04\r\0\n\0", 12) << loaded << QString()
+        QTest::newRow("utf-16 listing") << QByteArray("\xFF\xFEx\0/\0\x18\x04\r\0\n\0", 12) << loaded
                                         << QStringList{u"res"_qs, u"res/x"_qs, u"res/x/И"_qs};
-        QTest::newRow("ansi listing") << QByteArray("\xC8\xE3\xF0\xE0") << loaded << QString()
+        QTest::newRow("ansi listing") << QByteArray("\xC8\xE3\xF0\xE0") << loaded
                                       << QStringList{u"res"_qs, u"res/Игра"_qs};
         QTest::newRow("[ERROR] line is shown whole, tree kept")
-            << QByteArray("[ERROR] no packages found in D:\\game\r\nx\r\n") << listingError
-            << u"[ERROR] no packages found in D:\\game"_qs << oldTree;
+            << QByteArray("[ERROR] no packages found in D:\\game\r\nx\r\n")
+            << u"failed: [ERROR] no packages found in D:\\game"_qs << oldTree;
         QTest::newRow("[ERROR] anywhere in the first line")
-            << QByteArray("zelqunpack: [ERROR]\r\n") << listingError << u"zelqunpack: [ERROR]"_qs << oldTree;
+            << QByteArray("zelqunpack: [ERROR]\r\n") << u"failed: zelqunpack: [ERROR]"_qs << oldTree;
         QTest::newRow("[error] in small letters is a path")
-            << QByteArray("[error]\r\n") << loaded << QString() << QStringList{u"res"_qs, u"res/[error]"_qs};
+            << QByteArray("[error]\r\n") << loaded << QStringList{u"res"_qs, u"res/[error]"_qs};
         QTest::newRow("[ERROR] on a later line is a path")
-            << QByteArray("a\r\n[ERROR]\r\n") << loaded << QString()
+            << QByteArray("a\r\n[ERROR]\r\n") << loaded
             << QStringList{u"res"_qs, u"res/[ERROR]"_qs, u"res/a"_qs};
-        QTest::newRow("empty listing gives an empty tree") << QByteArray() << loaded << QString() << QStringList();
+        QTest::newRow("empty listing gives an empty tree") << QByteArray() << loaded << QStringList();
     }
 
     void load()
     {
         QFETCH(QByteArray, file);
-        QFETCH(int, outcome);
-        QFETCH(QString, message);
+        QFETCH(QString, answer);
         QFETCH(QStringList, tree);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"contents.txt"_qs);
@@ -247,14 +239,13 @@ private Q_SLOTS:
         ContentTreeModel model;
         model.SetTree(TreeOf({u"old"_qs}));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
 
-        const ContentLoadResult result = LoadContentTree(path, model, observer);
+        const Result<TreeLoad> result = LoadContentTree(path, model, observer);
 
-        QCOMPARE(int(result.outcome), outcome);
-        QCOMPARE(result.message, message);
+        QCOMPARE(Described(result), answer);
         QCOMPARE(PreOrderPaths(model.Tree()), tree);
-        QCOMPARE(resets.isEmpty(), outcome != int(ContentLoadResult::Outcome::Loaded));
+        QCOMPARE(resets.isEmpty(), answer != u"replaced"_qs);
         QVERIFY(!QFile::exists(path));
     }
 
@@ -264,15 +255,14 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"contents.txt"_qs);
         WriteFile(path, "c\r\nb\r\na\r\n");
         ContentTreeModel model;
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         observer.onEvents = [&] {
             if (observer.maximum == 2)  // the build has begun: cancel during its first line
-                CancelRequested = true;
+                observer.cancelled = true;
         };
-        const ContentLoadResult result = LoadContentTree(path, model, observer);
-        QCOMPARE(int(result.outcome), int(ContentLoadResult::Outcome::Loaded));
+        const Result<TreeLoad> result = LoadContentTree(path, model, observer);
+        QCOMPARE(Described(result), u"replaced"_qs);
         QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/a"_qs}));
-        QVERIFY(!CancelRequested);
         QVERIFY(!QFile::exists(path));
     }
 
@@ -293,17 +283,14 @@ private Q_SLOTS:
         WriteFile(path, "c\r\nb\r\na\r\n");
         ContentTreeModel model;
         model.SetTree(TreeOf({u"old"_qs}));
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
         observer.onEvents = [&] {
             if (observer.eventRounds == cancelAtRound)
-                CancelRequested = true;
+                observer.cancelled = true;
         };
-        const ContentLoadResult result = LoadContentTree(path, model, observer);
-        QCOMPARE(int(result.outcome), int(tree.isEmpty() ? ContentLoadResult::Outcome::Loaded
-                                                         : ContentLoadResult::Outcome::Cancelled));
-        QVERIFY(result.message.isEmpty());
+        const Result<TreeLoad> result = LoadContentTree(path, model, observer);
+        QCOMPARE(Described(result), tree.isEmpty() ? u"replaced"_qs : u"cancelled"_qs);
         QCOMPARE(PreOrderPaths(model.Tree()), tree);
-        QVERIFY(!CancelRequested);
         QVERIFY(!QFile::exists(path));
     }
 
@@ -320,10 +307,9 @@ private Q_SLOTS:
         }
         ContentTreeModel model;
         model.SetTree(TreeOf({u"old"_qs}));
-        RecordingLoadObserver observer;
-        const ContentLoadResult result = LoadContentTree(path, model, observer);
-        QCOMPARE(int(result.outcome), int(ContentLoadResult::Outcome::ReadFailed));
-        QCOMPARE(result.message, u"File too large "_qs + path);
+        RecordingProgress observer;
+        const Result<TreeLoad> result = LoadContentTree(path, model, observer);
+        QCOMPARE(Described(result), u"failed: File too large "_qs + path);
         QCOMPARE(observer.eventRounds, 0);
         QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));
     }
@@ -334,29 +320,36 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ContentTreeModel model;
         model.SetTree(TreeOf({u"old"_qs}));
-        RecordingLoadObserver observer;
+        RecordingProgress observer;
 
-        const ContentLoadResult missing = LoadContentTree(dir.filePath(u"none.txt"_qs), model, observer);
-        QCOMPARE(int(missing.outcome), int(ContentLoadResult::Outcome::ReadFailed));
-        QCOMPARE(missing.message, u"No such file or directory "_qs + dir.filePath(u"none.txt"_qs));
+        const Result<TreeLoad> missing = LoadContentTree(dir.filePath(u"none.txt"_qs), model, observer);
+        QCOMPARE(Described(missing), u"failed: No such file or directory "_qs + dir.filePath(u"none.txt"_qs));
 
         // A directory in the listing's place exists but cannot be read as a file; it stays.
         const QString folder = dir.filePath(u"folder"_qs);
         QVERIFY(QDir().mkdir(folder));
-        const ContentLoadResult unreadable = LoadContentTree(folder, model, observer);
-        QCOMPARE(int(unreadable.outcome), int(ContentLoadResult::Outcome::ReadFailed));
-        QCOMPARE(unreadable.message, u"Is a directory "_qs + folder);
+        const Result<TreeLoad> unreadable = LoadContentTree(folder, model, observer);
+        QCOMPARE(Described(unreadable), u"failed: Is a directory "_qs + folder);
         QVERIFY(QFileInfo(folder).isDir());
 
         QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));
     }
 
 private:
-    static QStringList LinesOf(const ListingReadResult &read)
+    // A load's answer in words: "replaced", "cancelled" or "failed: " and the message.
+    static QString Described(const Result<TreeLoad> &result)
+    {
+        if (!result.Ok())
+            return u"failed: "_qs + result.Error();
+        return result.Value() == TreeLoad::Replaced ? u"replaced"_qs : u"cancelled"_qs;
+    }
+
+    static QStringList LinesOf(const Result<std::optional<Listing>> &read)
     {
         QStringList lines;
-        for (std::size_t i = 0; i < read.value->lines.size(); ++i)
-            lines.append(read.value->Line(i).toString());
+        const Listing &listing = *read.Value();
+        for (std::size_t i = 0; i < listing.lines.size(); ++i)
+            lines.append(listing.Line(i).toString());
         return lines;
     }
 

@@ -51,11 +51,11 @@ class TestListingSnapshot : public QObject {
         QCOMPARE(ReadFile(contents),
                  QByteArray("\xEF\xBB\xBFgui/a.xml\r\n\xD0\xBA\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0.map\r\n"
                             "gui/sub/b.xml\r\n"));
-        RecordingLoadObserver observer;
-        const ListingReadResult read = ReadListing(contents, observer);
-        QVERIFY(read.value);
-        QCOMPARE(read.value->lines.size(), std::size_t(3));
-        QCOMPARE(read.value->Line(1).toString(), u"карта.map"_qs);
+        SilentProgress progress;
+        const Result<std::optional<Listing>> read = ReadListing(contents, progress);
+        QVERIFY(read.Ok() && read.Value());
+        QCOMPARE(read.Value()->lines.size(), std::size_t(3));
+        QCOMPARE(read.Value()->Line(1).toString(), u"карта.map"_qs);
     }
 
     // Whatever is not a long listing goes, and the load runs the short listing instead.

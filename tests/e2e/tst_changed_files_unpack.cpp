@@ -50,13 +50,6 @@ QStringList FilesBelow(const QString &folder)
     return files;
 }
 
-class QuietObserver : public LoadObserver {
-  public:
-    void SetProgressMaximum(int) override {}
-    void SetProgressPosition(int) override {}
-    void ProcessEvents() override {}
-};
-
 } // namespace
 
 // The whole way from the unpacker's long listings to the files written, with the real
@@ -120,7 +113,7 @@ class TestChangedFilesUnpack : public QObject {
         QCOMPARE(described, (QStringList{QStringLiteral("1 24 gui/b.png"), QStringLiteral("0 9 maps/m3/new.xml"),
                                          QStringLiteral("1 19 text/ru/Меню.txt"), QStringLiteral("2 21 text/t.txt")}));
 
-        QuietObserver observer;
+        SilentProgress observer;
         Listing listing = current.Value().ShortListing();
         SortListing(listing, observer);
         const ContentTree tree = BuildTree(std::move(listing), observer);

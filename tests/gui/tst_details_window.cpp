@@ -13,12 +13,14 @@
 #include <QTimer>
 
 #include "brx_detail.h"
+#include "brx_files.h"
 #include "compare_step.h"
 #include "find_control.h"
 #include "interface_texts.h"
 #include "list_box_tools.h"
 #include "list_pixels.h"
 #include "program_state.h"
+#include "progress_panel.h"
 #include "temporary_names.h"
 #include "test_doubles.h"
 
@@ -65,6 +67,21 @@ class TestDetailsWindow : public QObject {
         const QPoint at = List()->visualItemRect(List()->item(row)).center();
         QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // The comparison at the end of an unpack, as the main window has it run: merged off the
+    // window thread with its progress on the panel, then shown. `source`: the unpack's
+    // temporary folder, or the alternative folder in CompareMode.
+    void CompareAndShow(const QString &source, bool keepBackups)
+    {
+        MergeRequest request;
+        request.sourceRoot = source;
+        request.destinationRoot = UnpackDir;
+        request.copyInsteadOfMove = CompareMode;
+        request.keepBackups = keepBackups;
+        request.removeSourceTree = !CompareMode;
+        ProgressPanel progress(bar_, label_);
+        ShowMergeResult(owner_, details_, CompareAndMergeInBackground(request, progress));
     }
 
 private Q_SLOTS:
@@ -289,19 +306,17 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         RecordingServices services;
         QTemporaryDir root;
-        sCompareFiles = QStringLiteral("Comparing files...");
         UnpackDir = root.filePath(QStringLiteral("out"));
         CompDir = root.filePath(QStringLiteral("alt"));
         CompareMode = alternativeFolder;
-        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         const QString source = alternativeFolder ? CompDir : temporaryFolder;
         QVERIFY(WriteFile(source + QStringLiteral("/res/gui/new.png"), "new"));
         QVERIFY(WriteFile(source + QStringLiteral("/res/same.txt"), "same"));
         QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/same.txt"), "same"));
 
-        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
+        CompareAndShow(source, false);
 
-        QCOMPARE(label_->text(), sCompareFiles);
         QCOMPARE(bar_->maximum(), 4);
         QCOMPARE(bar_->value(), 4);
         QCOMPARE(prompts.messages, QStringList());
@@ -318,12 +333,12 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         QTemporaryDir root;
         UnpackDir = root.filePath(QStringLiteral("out"));
-        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/blocked.png"), "new"));
         QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/fine.png"), "fine"));
         QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/gui"), "a file where a folder must go"));
 
-        RunCompareAndMerge(label_, bar_, details_, true, temporaryFolder);
+        CompareAndShow(temporaryFolder, true);
 
         QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/fine.png")});
         QCOMPARE(prompts.messages.size(), 1);
@@ -341,11 +356,11 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(UnpackDir + QStringLiteral("/res")));
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
         QVERIFY(QFile::link(root.filePath(QStringLiteral("elsewhere")), UnpackDir + QStringLiteral("/res/gui")));
-        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         for (int i = 0; i < 30; ++i)
             QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/%1.png").arg(i), "new"));
 
-        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
+        CompareAndShow(temporaryFolder, false);
 
         QCOMPARE(prompts.messages.size(), 2);
         const QStringList lines = prompts.messages[0].split(u'\n');
@@ -364,7 +379,7 @@ private Q_SLOTS:
         QTemporaryDir root(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/tst_details_window-XXXXXX")
                                                                               : QString());
         UnpackDir = root.filePath(QStringLiteral("out"));
-        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         constexpr qint64 kSize = qint64(1) << 29;
         for (const QString &path : {temporaryFolder + QStringLiteral("/res/big.bin"), UnpackDir + QStringLiteral("/res/big.bin")}) {
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -378,7 +393,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
 
-        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
+        CompareAndShow(temporaryFolder, false);
         const qint64 elapsedMs = clock.elapsed();
 
         QCOMPARE(prompts.messages, QStringList{sNoNewFiles});
@@ -395,11 +410,11 @@ private Q_SLOTS:
         details_->ShowEntries({QStringLiteral("/res/earlier.png")});
         details_->hide();
         UnpackDir = root.filePath(QStringLiteral("out"));
-        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/same.txt"), "same"));
         QVERIFY(WriteFile(UnpackDir + QStringLiteral("/res/same.txt"), "same"));
 
-        RunCompareAndMerge(label_, bar_, details_, true, temporaryFolder);
+        CompareAndShow(temporaryFolder, true);
 
         QCOMPARE(prompts.messages, QStringList{sNoNewFiles});
         QVERIFY(!details_->isVisible());
@@ -415,10 +430,10 @@ private Q_SLOTS:
         const QString previousCurrent = QDir::currentPath();
         QDir::setCurrent(root.path());
         UnpackDir = QStringLiteral("out");
-        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).path;
+        const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/outline.png"), "new"));
 
-        RunCompareAndMerge(label_, bar_, details_, false, temporaryFolder);
+        CompareAndShow(temporaryFolder, false);
         QDir::setCurrent(previousCurrent);
 
         QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/gui/outline.png")});

@@ -285,12 +285,10 @@ private Q_SLOTS:
                 main.Paths().UnpackerExe, PackDir, main.Paths().ContentsFile, main.Paths().ListingScript, option);
             QCOMPARE(services->runs[run].program, listing.program);
             QCOMPARE(services->runs[run].arguments, listing.arguments);
-            QCOMPARE(services->runs[run].show, ShowState::Hidden);
 #else
             QCOMPARE(services->runs[run].program, main.Paths().UnpackerExe);
             QCOMPARE(services->runs[run].arguments, (QStringList{option, PackDir}));
             QCOMPARE(services->runs[run].outputFile, main.Paths().ContentsFile);
-            QCOMPARE(services->runs[run].show, ShowState::Hidden);
 #endif
         }
 #ifdef Q_OS_WIN
@@ -349,7 +347,6 @@ private Q_SLOTS:
         QCOMPARE(services->runs[0].arguments, (QStringList{u"-x"_qs, PackDir, u"-o"_qs, out, u"-I"_qs, u"gui/*.*"_qs}));
         QCOMPARE(services->runs[2].arguments.last(), u"my folder/*.*"_qs);
         QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
-        QCOMPARE(services->runs[0].show, ShowState::Hidden);
         QCOMPARE(labels, (QStringList{u"Unpacking (1 of 3): gui\\*.*"_qs, u"Unpacking (2 of 3): scripts\\a.xml"_qs,
                                       u"Unpacking (3 of 3): my folder\\*.*"_qs}));
         QVERIFY(!Busy);
@@ -724,6 +721,22 @@ private Q_SLOTS:
         QVERIFY2(FindControl<ContentTreeView>(main, u"VT"_qs)->Tree().NodeCount() < lines.size(),
                  "the load went on to the end");
         QVERIFY(prompts->messages.isEmpty());
+    }
+
+    // Cancel while the listing runs does not stop the load that follows: the load starts afresh.
+    void cancelDuringTheListingStillLoadsTheTree()
+    {
+        TF_Main &main = Start();
+        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
+            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
+            ProgramFolder::WriteFile(main.Paths().ContentsFile, "a\r\nb\r\n");
+            return std::nullopt;
+        };
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
+        QVERIFY(FindNode(u"a"_qs) != NoNode);
+        QVERIFY(FindNode(u"b"_qs) != NoNode);
+        QVERIFY(!CancelRequested);
+        QVERIFY(!Busy);
     }
 
     void searchBox()

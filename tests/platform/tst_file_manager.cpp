@@ -1,7 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "file_manager.h"
+#include "desktop_file_manager.h"
 
 using namespace zelq;
 
@@ -14,9 +14,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath(u"gone"_qs);
-        QCOMPARE(FileManager::OpenFolder(folder), u"No such file or directory "_qs + folder);
+        DesktopFileManager fileManager;
+        QCOMPARE(fileManager.OpenFolder(folder).Error(), u"No such file or directory "_qs + folder);
         const QString file = dir.filePath(u"gone.png"_qs);
-        QCOMPARE(FileManager::RevealFile(file), u"No such file or directory "_qs + file);
+        QCOMPARE(fileManager.RevealFile(file).Error(), u"No such file or directory "_qs + file);
     }
 };
 

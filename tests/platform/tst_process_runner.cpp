@@ -17,13 +17,17 @@ using namespace zelq;
 
 class TestProcessRunner : public QObject {
     Q_OBJECT
+
+    // The program ran to its end.
+    static bool Ended(const Result<WaitEnd> &run) { return run.Ok() && run.Value() == WaitEnd::ChildEnded; }
+
 private Q_SLOTS:
 #ifdef Q_OS_WIN
     void missingProgramGivesTheSystemText()
     {
-        const auto failure = ProcessRunner::RunAndWait(u"/nonexistent/zelqunpack"_qs, {});
-        QVERIFY(failure);
-        QVERIFY2(failure->contains(qt_error_string(ERROR_FILE_NOT_FOUND)), qPrintable(*failure));
+        const Result<WaitEnd> run = ProcessRunner().RunAndWait(u"/nonexistent/zelqunpack"_qs, {});
+        QVERIFY(!run.Ok());
+        QVERIFY2(run.Error().contains(qt_error_string(ERROR_FILE_NOT_FOUND)), qPrintable(run.Error()));
     }
 
     // cmd's command line for `command`: run by cmd itself, whole (see ListingScript).
@@ -40,9 +44,9 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"done"_qs);
         bool timerFired = false;
         QTimer::singleShot(20, this, [&] { timerFired = true; });
-        const auto failure =
-            ProcessRunner::RunAndWait(u"cmd.exe"_qs, Cmd(u"ping -n 2 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
-        QVERIFY(!failure);
+        const Result<WaitEnd> run =
+            ProcessRunner().RunAndWait(u"cmd.exe"_qs, Cmd(u"ping -n 2 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
+        QVERIFY(Ended(run));
         QVERIFY2(QFile::exists(marker), "returned before the child ended");
         QVERIFY2(timerFired, "events were not handled during the wait");
     }
@@ -53,7 +57,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString tricky = dir.filePath(u"a b & (c) ^d 'e' %PATH% x\\"_qs);
-        QVERIFY(!ProcessRunner::RunAndWait(BinDir() + u"\\zelqpack.exe"_qs, {u"demo"_qs, tricky}));
+        QVERIFY(Ended(ProcessRunner().RunAndWait(BinDir() + u"\\zelqpack.exe"_qs, {u"demo"_qs, tricky})));
         QVERIFY2(QFile::exists(tricky + u"/base.pkg"_qs), qPrintable(QDir(dir.path()).entryList().join(u", "_qs)));
     }
 
@@ -61,9 +65,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString marker = dir.filePath(u"late"_qs);
-        QTimer::singleShot(50, this, [] { ProcessRunner::InterruptWaits(); });
-        QVERIFY(!ProcessRunner::RunAndWait(u"cmd.exe"_qs,
-                                           Cmd(u"ping -n 3 127.0.0.1 >nul & type nul > "_qs + Quoted(marker))));
+        ProcessRunner runner;
+        QTimer::singleShot(50, this, [&runner] { runner.InterruptWaits(); });
+        const Result<WaitEnd> run =
+            runner.RunAndWait(u"cmd.exe"_qs, Cmd(u"ping -n 3 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
+        QVERIFY(run.Ok() && run.Value() == WaitEnd::Interrupted);
         QVERIFY2(!QFile::exists(marker), "the wait went on to the child's end");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
     }
@@ -100,7 +106,7 @@ private Q_SLOTS:
             file.write(command.script);
         }
 
-        QVERIFY(!ProcessRunner::RunAndWait(command.program, command.arguments));
+        QVERIFY(Ended(ProcessRunner().RunAndWait(command.program, command.arguments)));
 
         QFile listing(contents);
         QVERIFY2(listing.open(QIODevice::ReadOnly), "no listing file");
@@ -113,8 +119,8 @@ private Q_SLOTS:
     // such as "execvp: Permission denied".
     void missingProgramGivesTheSystemText()
     {
-        QCOMPARE(ProcessRunner::RunAndWait(u"/nonexistent/zelqunpack"_qs, {}),
-                 std::optional<QString>(u"No such file or directory /nonexistent/zelqunpack"_qs));
+        QCOMPARE(ProcessRunner().RunAndWait(u"/nonexistent/zelqunpack"_qs, {}).Error(),
+                 u"No such file or directory /nonexistent/zelqunpack"_qs);
     }
 
     void failures_data()
@@ -148,8 +154,11 @@ private Q_SLOTS:
             QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner
                                         | (executable ? QFile::ExeOwner : QFile::Permissions())));
         }
-        const ProcessEnd end = ProcessRunner::Run(path, {}, dir.filePath(u"out"_qs));
-        QCOMPARE(end.FailureText(path), failure.isEmpty() ? QString() : failure.arg(path));
+        const Result<WaitEnd> run = ProcessRunner().RunToFile(path, {}, dir.filePath(u"out"_qs));
+        if (failure.isEmpty())
+            QVERIFY(Ended(run));
+        else
+            QCOMPARE(run.Error(), failure.arg(path));
         QVERIFY(!QFile::exists(path + u".ran"_qs));
     }
 
@@ -162,8 +171,7 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old content, longer than the new one");
         }
-        const ProcessEnd end = ProcessRunner::Run(u"/bin/sh"_qs, {u"-c"_qs, u"printf new"_qs}, output);
-        QCOMPARE(end.FailureText(u"/bin/sh"_qs), QString());
+        QVERIFY(Ended(ProcessRunner().RunToFile(u"/bin/sh"_qs, {u"-c"_qs, u"printf new"_qs}, output)));
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new"));
@@ -174,8 +182,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString output = dir.filePath(u"out"_qs);
         QVERIFY(QDir().mkdir(output));
-        const ProcessEnd end = ProcessRunner::Run(u"/bin/sh"_qs, {u"-c"_qs, u"exit 0"_qs}, output);
-        QCOMPARE(end.FailureText(u"/bin/sh"_qs), u"Is a directory "_qs + output);
+        const Result<WaitEnd> run = ProcessRunner().RunToFile(u"/bin/sh"_qs, {u"-c"_qs, u"exit 0"_qs}, output);
+        QCOMPARE(run.Error(), u"Is a directory "_qs + output);
     }
 
     void waitsForTheEndWhileEventsAreHandled()
@@ -184,9 +192,9 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"done"_qs);
         bool timerFired = false;
         QTimer::singleShot(20, this, [&] { timerFired = true; });
-        const auto failure =
-            ProcessRunner::RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 0.3; touch \"$0\""_qs, marker});
-        QVERIFY(!failure);
+        const Result<WaitEnd> run =
+            ProcessRunner().RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 0.3; touch \"$0\""_qs, marker});
+        QVERIFY(Ended(run));
         QVERIFY2(QFile::exists(marker), "returned before the child ended");
         QVERIFY2(timerFired, "events were not handled during the wait");
     }
@@ -196,7 +204,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString output = dir.filePath(u"args"_qs);
         const QString tricky = u"a b; $(touch x) 'c' \"d\""_qs;
-        QVERIFY(!ProcessRunner::RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"printf '%s' \"$1\" > \"$0\""_qs, output, tricky}));
+        QVERIFY(Ended(ProcessRunner().RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"printf '%s' \"$1\" > \"$0\""_qs, output, tricky})));
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), tricky);
@@ -207,8 +215,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString marker = dir.filePath(u"late"_qs);
-        QTimer::singleShot(50, this, [] { ProcessRunner::InterruptWaits(); });
-        QVERIFY(!ProcessRunner::RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 1; touch \"$0\""_qs, marker}));
+        ProcessRunner runner;
+        QTimer::singleShot(50, this, [&runner] { runner.InterruptWaits(); });
+        const Result<WaitEnd> run = runner.RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 1; touch \"$0\""_qs, marker});
+        QVERIFY(run.Ok() && run.Value() == WaitEnd::Interrupted);
         QVERIFY2(!QFile::exists(marker), "the wait went on to the child's end");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
     }

@@ -2,35 +2,12 @@
 
 #include <QStringList>
 
-#include <chrono>
-#include <functional>
-
 #include "collation.h"
 #include "content_tree.h"
 #include "listing_loader.h"
-#include "program_state.h"
+#include "test_doubles.h"
 
 namespace zelq::test {
-
-// Records what a load shows and calls `onEvents` each time events would be processed, which
-// is before every line: the interval is zero.
-class RecordingLoadObserver : public LoadObserver {
-public:
-    void SetProgressMaximum(int value) override { maximum = value; }
-    void SetProgressPosition(int value) override { position = value; }
-    void ProcessEvents() override
-    {
-        ++eventRounds;
-        if (onEvents)
-            onEvents();
-    }
-    std::chrono::milliseconds EventInterval() const override { return std::chrono::milliseconds(0); }
-
-    int maximum = -2;
-    int position = -2;
-    int eventRounds = 0;
-    std::function<void()> onEvents;
-};
 
 // A listing holding exactly these lines, empty ones included.
 inline Listing ListingOf(const QStringList &lines)
@@ -46,7 +23,7 @@ inline Listing ListingOf(const QStringList &lines)
 // The tree a load makes of these lines: sorted once, then built.
 inline ContentTree TreeOf(const QStringList &lines)
 {
-    RecordingLoadObserver observer;
+    RecordingProgress observer;
     Listing listing = ListingOf(lines);
     SortListing(listing, observer);
     return BuildTree(std::move(listing), observer);

@@ -1,5 +1,7 @@
 #include "test_doubles.h"
 
+#include "system_services.h"
+
 namespace zelq::test {
 
 RecordingPrompts::RecordingPrompts() { SetPrompts(this); }
@@ -34,32 +36,7 @@ QString RecordingPrompts::PickSaveFile(QWidget *, const QString &title, const QS
     return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-RecordingServices::RecordingServices() { SetServices(this); }
-RecordingServices::~RecordingServices() { SetServices(nullptr); }
-
-std::optional<QString> RecordingServices::RunAndWait(const QString &program, const QStringList &arguments,
-                                                     ShowState show)
-{
-    runs.append({program, arguments, show, {}});
-    return onRun ? onRun(runs.constLast()) : std::nullopt;
-}
-
-QString RecordingServices::RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile)
-{
-    runs.append({program, arguments, ShowState::Hidden, outputFile});
-    return onRun ? onRun(runs.constLast()).value_or(QString()) : QString();
-}
-
-QString RecordingServices::OpenFolder(const QString &folder)
-{
-    openedFolders.append(folder);
-    return fileManagerFailure;
-}
-
-QString RecordingServices::RevealFile(const QString &file)
-{
-    revealedFiles.append(file);
-    return fileManagerFailure;
-}
+RecordingServices::RecordingServices() { InstallServices(this, this); }
+RecordingServices::~RecordingServices() { InstallServices(nullptr, nullptr); }
 
 } // namespace zelq::test

@@ -2,9 +2,142 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
-#include "system_services.h"
+#include "child_runner.h"
+#include "file_manager.h"
+#include "job_progress.h"
+#include "unpack_job.h"
+
+namespace zelq::test {
+
+// Records every program start and answers in place of the program.
+class FakeChildRunner : public ChildRunner {
+public:
+    struct Run {
+        QString program;
+        QStringList arguments;
+        QString outputFile;  // RunToFile's; empty for RunAndWait
+    };
+
+    Result<WaitEnd> RunAndWait(const QString &program, const QStringList &arguments) override
+    {
+        return Answer({program, arguments, {}});
+    }
+    Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override
+    {
+        return Answer({program, arguments, outputFile});
+    }
+    // Like the real runner, ends the wait in progress: that run answers Interrupted.
+    void InterruptWaits() override { interrupted_ = true; }
+
+    QList<Run> runs;
+    // Runs in place of the program; may return an error text to report a failed run.
+    std::function<std::optional<QString>(const Run &)> onRun;
+    // Where each start is noted as "run" and its last argument, when set.
+    QStringList *log = nullptr;
+
+private:
+    Result<WaitEnd> Answer(Run run)
+    {
+        if (log)
+            log->append(QStringLiteral("run ") + run.arguments.value(run.arguments.size() - 1));
+        runs.append(std::move(run));
+        interrupted_ = false;
+        const std::optional<QString> failure = onRun ? onRun(runs.constLast()) : std::nullopt;
+        if (failure)
+            return Fail(*failure);
+        return interrupted_ ? WaitEnd::Interrupted : WaitEnd::ChildEnded;
+    }
+
+    bool interrupted_ = false;
+};
+
+// Records every call of the file manager.
+class RecordingFileManager : public FileManager {
+public:
+    Result<> OpenFolder(const QString &folder) override
+    {
+        if (log)
+            log->append(QStringLiteral("open ") + folder);
+        openedFolders.append(folder);
+        return Answer();
+    }
+    Result<> RevealFile(const QString &file) override
+    {
+        revealedFiles.append(file);
+        return Answer();
+    }
+
+    QStringList openedFolders;
+    QStringList revealedFiles;
+    // What the calls answer: empty for success, else the error text.
+    QString fileManagerFailure;
+    // Where each OpenFolder is noted as "open" and the folder, when set.
+    QStringList *log = nullptr;
+
+private:
+    Result<> Answer() const
+    {
+        if (fileManagerFailure.isEmpty())
+            return {};
+        return Fail(fileManagerFailure);
+    }
+};
+
+// Notes in `log`, in order, what a job asked of its window: "busy", "idle", "comparison",
+// "message: " and the text, "merge result"; keeps the merge results.
+class RecordingJobWindow final : public UnpackWindow {
+public:
+    void ShowMessage(const QString &text) override { log.append(QStringLiteral("message: ") + text); }
+    void EnterBusy() override { log.append(QStringLiteral("busy")); }
+    void LeaveBusy() override { log.append(QStringLiteral("idle")); }
+    void ComparisonBegins() override { log.append(QStringLiteral("comparison")); }
+    void ShowMergeResult(const MergeResult &result) override
+    {
+        log.append(QStringLiteral("merge result"));
+        merges.append(result);
+    }
+
+    QStringList log;
+    QList<MergeResult> merges;
+};
+
+// Records what a job shows and calls `onEvents` each time it lets the window handle events,
+// which is at every step: the interval is zero. Cancelled once `cancelled` is set.
+class RecordingProgress final : public JobProgress {
+public:
+    void SetMaximum(int value) override { maximum = value; }
+    void SetPosition(int value) override
+    {
+        position = value;
+        positions.append(value);
+    }
+    void SetLabel(const QString &text, const QString &detail = {}) override { labels.append(text + detail); }
+    void ProcessEvents() override
+    {
+        ++eventRounds;
+        if (onEvents)
+            onEvents();
+    }
+    bool Cancelled() const override { return cancelled; }
+    std::chrono::milliseconds EventInterval() const override { return std::chrono::milliseconds(0); }
+
+    int maximum = -2;
+    int position = -2;
+    QList<int> positions;
+    QStringList labels;
+    int eventRounds = 0;
+    bool cancelled = false;
+    std::function<void()> onEvents;
+};
+
+} // namespace zelq::test
+
+// The stand-ins that need the windows' libraries.
+#if __has_include("user_prompts.h")
 #include "user_prompts.h"
 
 namespace zelq::test {
@@ -34,32 +167,12 @@ public:
     std::function<void()> onMessage;  // runs inside ShowMessage, e.g. to press a key meanwhile
 };
 
-// Records every program start and file-manager call. Installed for its lifetime.
-class RecordingServices final : public SystemServices {
+// A recording child runner and file manager in place of the program's, for its lifetime.
+class RecordingServices final : public FakeChildRunner, public RecordingFileManager {
 public:
-    struct Run {
-        QString program;
-        QStringList arguments;
-        ShowState show;
-        QString outputFile;  // RunToFile's; empty for RunAndWait
-    };
-
     RecordingServices();
     ~RecordingServices() override;
-
-    std::optional<QString> RunAndWait(const QString &program, const QStringList &arguments,
-                                      ShowState show) override;
-    QString RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override;
-    QString OpenFolder(const QString &folder) override;
-    QString RevealFile(const QString &file) override;
-
-    QList<Run> runs;
-    QStringList openedFolders;
-    QStringList revealedFiles;
-    // Runs in place of the program; may return an error text to report a failed run.
-    std::function<std::optional<QString>(const Run &)> onRun;
-    // What the file manager calls answer: empty for success, else the error text.
-    QString fileManagerFailure;
 };
 
 } // namespace zelq::test
+#endif

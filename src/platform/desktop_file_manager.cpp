@@ -1,4 +1,4 @@
-#include "file_manager.h"
+#include "desktop_file_manager.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -17,20 +17,20 @@
 
 namespace zelq {
 
-QString FileManager::OpenFolder(const QString &folder)
+Result<> DesktopFileManager::OpenFolder(const QString &folder)
 {
-    if (const QString error = NotADirectoryError(folder); !error.isEmpty())
-        return error + u' ' + folder;
+    if (Result<> isFolder = CheckDirectory(folder); !isFolder.Ok())
+        return isFolder;
     // Qt finds no opener when the desktop has none installed, or can't start the one it found.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        return SystemErrorText(EOPNOTSUPP) + u' ' + folder;
+        return Fail(SystemErrorText(EOPNOTSUPP) + u' ' + folder);
     return {};
 }
 
-QString FileManager::RevealFile(const QString &file)
+Result<> DesktopFileManager::RevealFile(const QString &file)
 {
-    if (const QString error = MissingPathError(file); !error.isEmpty())
-        return error + u' ' + file;
+    if (Result<> exists = CheckExists(file); !exists.Ok())
+        return exists;
 #ifdef Q_OS_WIN
     // Explorer reads its own command line: "/select," and the quoted path, as one text.
     QProcess explorer;
