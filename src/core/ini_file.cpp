@@ -5,6 +5,7 @@
 
 #include "atomic_file.h"
 #include "code_page.h"
+#include "hex_digit.h"
 
 namespace zelq {
 
@@ -53,18 +54,6 @@ std::optional<QStringView> KeyName(QStringView line)
 QStringView ValueOf(QStringView line) { return TrimBlanks(line.sliced(line.indexOf(u'=') + 1)); }
 
 bool SameName(QStringView a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-int HexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
 
 Failure<QString> WriteError(const QString &path) { return Fail(QStringLiteral("Unable to write to ") + path); }
 

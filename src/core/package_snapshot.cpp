@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "atomic_file.h"
+#include "hex_digit.h"
 #include "program_paths.h"
 #include "text_file.h"
 
@@ -16,18 +17,6 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // Line places are 32-bit, as in every listing the program reads.
 constexpr qsizetype kMaxListingUnits = 0x7FFFFFFF;
 constexpr int kCrcDigits = 8;
-
-int HexValue(QChar c)
-{
-    const char16_t unit = c.unicode();
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    return -1;
-}
 
 // One line "<size>\t<crc-32 in 8 hex digits>\t<path>"; nothing when the line has another form.
 std::optional<SnapshotEntry> ParseLine(QStringView line)
@@ -43,7 +32,7 @@ std::optional<SnapshotEntry> ParseLine(QStringView line)
     if (at == 0 || at + kCrcDigits + 2 > line.size() || line[at] != u'\t' || line[at + kCrcDigits + 1] != u'\t')
         return std::nullopt;
     for (int i = 1; i <= kCrcDigits; ++i) {
-        const int value = HexValue(line[at + i]);
+        const int value = HexDigitValue(line[at + i]);
         if (value < 0)
             return std::nullopt;
         entry.crc = (entry.crc << 4) | quint32(value);
