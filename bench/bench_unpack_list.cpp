@@ -1,5 +1,6 @@
 // The unpack list at scale: adding 100,000 tree nodes to a list of 100,000 entries, pasting
-// 100,000 lines, deleting 100,000 selected entries. Run offscreen:
+// 100,000 lines, deleting 100,000 selected entries, each entry matched against the loaded tree
+// of 100,000 files. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_unpack_list
 #include <QApplication>
 #include <QClipboard>
@@ -64,7 +65,10 @@ int main(int argc, char *argv[])
     QStringList entries;
     for (int i = 0; i < 100000; ++i)
         entries.append(QStringLiteral("res\\maps\\map%1.bin").arg(i));
-    FindControl<UnpackListBox>(window, u"LB_Unpack"_qs)->Entries().SetEntries(entries);
+    // Entries are matched against the loaded contents at every change, as after a load.
+    UnpackListBox *unpackList = FindControl<UnpackListBox>(window, u"LB_Unpack"_qs);
+    unpackList->Entries().SetContents(&FindControl<ContentTreeView>(window, u"VT"_qs)->Tree(), nullptr);
+    unpackList->Entries().SetEntries(entries);
 
     ContentTreeView *tree = FindControl<ContentTreeView>(window, u"VT"_qs);
     const ContentTree &content = tree->Tree();

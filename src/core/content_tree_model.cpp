@@ -2,6 +2,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace zelq {
 
 namespace {
@@ -33,14 +35,64 @@ void ContentTreeModel::SetTree(ContentTree tree)
 {
     beginResetModel();
     tree_ = std::move(tree);
+    marks_ = ChangeMarks();
+    marked_.clear();
+    onlyChanged_ = false;
     endResetModel();
+}
+
+void ContentTreeModel::SetChangeMarks(ChangeMarks marks)
+{
+    beginResetModel();
+    marks_ = std::move(marks);
+    marked_.clear();
+    if (!marks_.IsEmpty()) {
+        for (NodeId node = 1; node < NodeId(tree_.NodeCount()); ++node) {
+            if (marks_.Of(node) != NoChange)
+                marked_.push_back(node);
+        }
+    }
+    endResetModel();
+}
+
+void ContentTreeModel::SetOnlyChanged(bool onlyChanged)
+{
+    if (onlyChanged_ == onlyChanged)
+        return;
+    beginResetModel();
+    onlyChanged_ = onlyChanged;
+    endResetModel();
+}
+
+std::pair<std::size_t, std::size_t> ContentTreeModel::MarkedChildren(NodeId parent) const
+{
+    if (!tree_.HasChildren(parent))
+        return {0, 0};
+    const NodeId first = tree_.Child(parent, 0);
+    const NodeId end = first + NodeId(tree_.ChildCount(parent));
+    const auto from = std::lower_bound(marked_.cbegin(), marked_.cend(), first);
+    const auto to = std::lower_bound(from, marked_.cend(), end);
+    return {std::size_t(from - marked_.cbegin()), std::size_t(to - marked_.cbegin())};
+}
+
+int ContentTreeModel::ShownRow(NodeId node) const
+{
+    if (!onlyChanged_)
+        return int(tree_.Row(node));
+    const auto found = std::lower_bound(marked_.cbegin(), marked_.cend(), node);
+    if (found == marked_.cend() || *found != node)
+        return -1;
+    return int(std::size_t(found - marked_.cbegin()) - MarkedChildren(tree_.Parent(node)).first);
 }
 
 QModelIndex ContentTreeModel::IndexOf(NodeId node) const
 {
     if (node == RootNode || node == NoNode)
         return {};
-    return createIndex(int(tree_.Row(node)), 0, InternalIdOf(node));
+    const int row = ShownRow(node);
+    if (row < 0)
+        return {};
+    return createIndex(row, 0, InternalIdOf(node));
 }
 
 NodeId ContentTreeModel::NodeOf(const QModelIndex &index) const
@@ -54,7 +106,10 @@ QModelIndex ContentTreeModel::index(int row, int column, const QModelIndex &pare
 {
     if (!hasIndex(row, column, parent))
         return {};
-    return createIndex(row, column, InternalIdOf(tree_.Child(NodeOf(parent), row)));
+    const NodeId parentNode = NodeOf(parent);
+    const NodeId node = onlyChanged_ ? marked_[MarkedChildren(parentNode).first + std::size_t(row)]
+                                     : tree_.Child(parentNode, row);
+    return createIndex(row, column, InternalIdOf(node));
 }
 
 QModelIndex ContentTreeModel::parent(const QModelIndex &child) const
@@ -68,6 +123,10 @@ int ContentTreeModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
+    if (onlyChanged_) {
+        const auto [from, to] = MarkedChildren(NodeOf(parent));
+        return int(to - from);
+    }
     return int(tree_.ChildCount(NodeOf(parent)));
 }
 
@@ -75,14 +134,53 @@ int ContentTreeModel::columnCount(const QModelIndex &) const { return 1; }
 
 bool ContentTreeModel::hasChildren(const QModelIndex &parent) const
 {
-    return parent.column() <= 0 && tree_.HasChildren(NodeOf(parent));
+    if (parent.column() > 0)
+        return false;
+    return onlyChanged_ ? rowCount(parent) > 0 : tree_.HasChildren(NodeOf(parent));
 }
 
 QVariant ContentTreeModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
-    return tree_.Name(NodeOf(index)).toString();
+    const NodeId node = NodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString mark = MarkText(marks_.Of(node));
+        const QString name = tree_.Name(node).toString();
+        return mark.isEmpty() ? name : name + u' ' + mark;
+    }
+    case Qt::ToolTipRole: {
+        const QString hint = MarkHint(marks_.Of(node));
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
+    case ChangeMarkRole:
+        return uint(marks_.Of(node));
+    default:
+        return {};
+    }
+}
+
+QString ContentTreeModel::MarkText(quint8 mark) const
+{
+    if (mark & NewFile)
+        return markTexts_.newMark;
+    if (mark & ChangedContent)
+        return markTexts_.changedMark;
+    if (mark & HoldsChanges)
+        return markTexts_.holdsChangesMark;
+    return {};
+}
+
+QString ContentTreeModel::MarkHint(quint8 mark) const
+{
+    if (mark & NewFile)
+        return markTexts_.newHint;
+    if (mark & ChangedContent)
+        return markTexts_.changedHint;
+    if (mark & HoldsChanges)
+        return markTexts_.holdsChangesHint;
+    return {};
 }
 
 Qt::ItemFlags ContentTreeModel::flags(const QModelIndex &index) const

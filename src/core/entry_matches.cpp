@@ -52,20 +52,29 @@ std::optional<QString> UnpackerFilter(const QString &entry)
 
 } // namespace
 
-std::vector<EntryMatch> MatchEntries(const ContentTree &tree, const PackageSnapshot *snapshot,
-                                     const QStringList &entries)
+EntryMatcher::EntryMatcher(const ContentTree &tree, const PackageSnapshot *snapshot)
+    : tree_(tree), snapshot_(snapshot), index_(std::make_unique<TreePathIndex>(tree))
 {
+    SubtreeSizes sizes = MeasureSubtrees(tree, *index_, snapshot);
+    files_ = std::move(sizes.files);
+    bytes_ = std::move(sizes.bytes);
+}
+
+EntryMatcher::~EntryMatcher() = default;
+
+std::vector<EntryMatch> EntryMatcher::Match(const QStringList &entries) const
+{
+    const ContentTree &tree = tree_;
+    const TreePathIndex &index = *index_;
     std::vector<EntryMatch> matches(std::size_t(entries.size()));
-    const TreePathIndex index(tree);
-    const SubtreeSizes sizes = MeasureSubtrees(tree, index, snapshot);
     const auto add = [&](EntryMatch &match, NodeId node) {
-        match.files += sizes.files[node];
+        match.files += files_[node];
         if (match.bytes)
-            *match.bytes += sizes.bytes[node];
+            *match.bytes += bytes_[node];
     };
     for (qsizetype i = 0; i < entries.size(); ++i) {
         EntryMatch &match = matches[std::size_t(i)];
-        if (snapshot)
+        if (snapshot_)
             match.bytes = 0;
         const std::optional<QString> filterText = UnpackerFilter(entries[i]);
         if (!filterText || index.Top() == NoNode)
@@ -98,6 +107,12 @@ std::vector<EntryMatch> MatchEntries(const ContentTree &tree, const PackageSnaps
         }
     }
     return matches;
+}
+
+std::vector<EntryMatch> MatchEntries(const ContentTree &tree, const PackageSnapshot *snapshot,
+                                     const QStringList &entries)
+{
+    return EntryMatcher(tree, snapshot).Match(entries);
 }
 
 } // namespace zelq

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,5 +24,27 @@ struct EntryMatch {
 // (the one the tree was loaded from).
 std::vector<EntryMatch> MatchEntries(const ContentTree &tree, const PackageSnapshot *snapshot,
                                      const QStringList &entries);
+
+class TreePathIndex;
+
+// MatchEntries for one tree and snapshot, asked many times: what the tree's paths and subtree
+// sizes take is worked out once, so that matching a few entries costs only those entries. The
+// tree and the snapshot must outlive it unchanged.
+class EntryMatcher {
+public:
+    EntryMatcher(const ContentTree &tree, const PackageSnapshot *snapshot);
+    ~EntryMatcher();
+    EntryMatcher(const EntryMatcher &) = delete;
+    EntryMatcher &operator=(const EntryMatcher &) = delete;
+
+    std::vector<EntryMatch> Match(const QStringList &entries) const;
+
+private:
+    const ContentTree &tree_;
+    const PackageSnapshot *snapshot_;
+    std::unique_ptr<TreePathIndex> index_;
+    std::vector<quint64> files_;  // per node: the files of its subtree
+    std::vector<quint64> bytes_;  // per node: their bytes, as the snapshot gives them
+};
 
 } // namespace zelq

@@ -29,6 +29,10 @@ constexpr TextRow kTexts[] = {
     {TextId::AddPathCaption, u"Вручную добавить файл или директорию", u"Manual add user's file or path"},
     {TextId::AddPathPrompt, u"Пример: res\\*.xml", u"Example: res\\*.xml"},
     {TextId::FailuresListed, u"(показаны первые %1 из %2 ошибок)", u"(the first %1 of %2 failures are listed)"},
+    {TextId::EntryMatchesFiles, u"Извлекает файлов: %1", u"Extracts %1 file(s)"},
+    {TextId::EntryMatchesFilesAndBytes, u"Извлекает файлов: %1 (%2 байт)", u"Extracts %1 file(s), %2 bytes"},
+    {TextId::EntryMatchesNothing, u"Не совпадает ни с одним файлом загруженного контента",
+     u"Matches no file of the loaded contents"},
 
     {TextId::MainGetContents, u"Загрузить\nконтент", u"Load\ncontent"},
     {TextId::MainAddToListHint, u"Добавить в список задач распаковщика", u"Add selected elemet(-s) to unpack list"},
@@ -41,6 +45,20 @@ constexpr TextRow kTexts[] = {
     {TextId::MainContentTreeLabel, u"Дерево запакованного контента:", u"Tree of packed content:"},
     {TextId::MainCompareMenuItem, u"Извлечь и сравнить с альтернативной папкой новых файлов",
      u"Unpack and compare with alternative folder"},
+    {TextId::MainOnlyChanged, u"Только изменения", u"Changes only"},
+    {TextId::MainOnlyChangedHint, u"Показать в дереве только новые и измененные файлы",
+     u"Show only the new and changed files in the tree"},
+    {TextId::MainChanges, u"Что изменилось", u"What changed"},
+    {TextId::MainChangesHint, u"Новые, измененные и удаленные файлы с прошлой загрузки контента",
+     u"New, changed and removed files since the previous load of contents"},
+
+    {TextId::MarkNew, u"[новый]", u"[new]"},
+    {TextId::MarkChanged, u"[изменен]", u"[changed]"},
+    {TextId::MarkHoldsChanges, u"[есть изменения]", u"[has changes]"},
+    {TextId::MarkNewHint, u"Новый файл с прошлой загрузки контента", u"New since the previous load of contents"},
+    {TextId::MarkChangedHint, u"Файл изменился с прошлой загрузки контента",
+     u"Changed since the previous load of contents"},
+    {TextId::MarkHoldsChangesHint, u"Содержит новые или измененные файлы", u"Holds new or changed files"},
 
     {TextId::SettingsLang, u"Язык:", u"Language:"},
     {TextId::SettingsPackPath, u"Папка запакованного контента:", u"Packages directory:"},
@@ -64,6 +82,21 @@ constexpr TextRow kTexts[] = {
      u"Open output folder after unpacking"},
 
     {TextId::DetailsCaption, u"Список новых и измененных файлов", u"List of new files"},
+
+    {TextId::ChangesCaption, u"Что изменилось в пакетах", u"What changed in the packages"},
+    {TextId::ChangesSummary, u"Новых: %1, измененных: %2, удаленных: %3", u"New: %1, changed: %2, removed: %3"},
+    {TextId::ChangesColumnChange, u"Изменение", u"Change"},
+    {TextId::ChangesColumnSize, u"Размер", u"Size"},
+    {TextId::ChangesColumnPath, u"Путь", u"Path"},
+    {TextId::ChangeNew, u"новый", u"new"},
+    {TextId::ChangeChanged, u"изменен", u"changed"},
+    {TextId::ChangeRemoved, u"удален", u"removed"},
+    {TextId::ChangesAddToList, u"В список", u"Add to list"},
+    {TextId::ChangesAddToListHint, u"Добавить новые и измененные файлы в список распаковки",
+     u"Add the new and changed files to the unpack list"},
+    {TextId::ChangesCopy, u"Копировать", u"Copy"},
+    {TextId::ChangesSave, u"Сохранить...", u"Save..."},
+    {TextId::ChangesSaveCaption, u"Сохранить список изменений", u"Save the list of changes"},
 };
 
 } // namespace
@@ -89,6 +122,9 @@ void ApplyProgramTexts(int languageIndex)
     sAddPathCaption = InterfaceText(TextId::AddPathCaption, languageIndex);
     sAddPathPrompt = InterfaceText(TextId::AddPathPrompt, languageIndex);
     sFailuresListed = InterfaceText(TextId::FailuresListed, languageIndex);
+    sEntryMatchesFiles = InterfaceText(TextId::EntryMatchesFiles, languageIndex);
+    sEntryMatchesFilesAndBytes = InterfaceText(TextId::EntryMatchesFilesAndBytes, languageIndex);
+    sEntryMatchesNothing = InterfaceText(TextId::EntryMatchesNothing, languageIndex);
 }
 
 } // namespace zelq

@@ -8,16 +8,24 @@ namespace zelq {
 enum class TextId {
     // program-wide texts
     Unpacking, Of, BuildingTree, PathError, SearchDone, NoNewFiles, CompareFiles,
-    AddPathCaption, AddPathPrompt, FailuresListed,
+    AddPathCaption, AddPathPrompt, FailuresListed, EntryMatchesFiles, EntryMatchesFilesAndBytes,
+    EntryMatchesNothing,
     // main window
     MainGetContents, MainAddToListHint, MainUnpack, MainUnpackHint, MainCancel, MainSettings,
     MainSearchLabel, MainUnpackListLabel, MainContentTreeLabel, MainCompareMenuItem,
+    MainOnlyChanged, MainOnlyChangedHint, MainChanges, MainChangesHint,
+    // marks of the content tree
+    MarkNew, MarkChanged, MarkHoldsChanges, MarkNewHint, MarkChangedHint, MarkHoldsChangesHint,
     // settings window
     SettingsLang, SettingsPackPath, SettingsUnpackPath, SettingsCompareFolder, SettingsUserPath,
     SettingsSaveChoice, SettingsCheckCRC, SettingsCheckCRCHint, SettingsBackupFiles,
     SettingsAutoTree, SettingsAutoUnpack, SettingsOpenFolder,
     // new files window
     DetailsCaption,
+    // what changed window
+    ChangesCaption, ChangesSummary, ChangesColumnChange, ChangesColumnSize, ChangesColumnPath,
+    ChangeNew, ChangeChanged, ChangeRemoved, ChangesAddToList, ChangesAddToListHint, ChangesCopy,
+    ChangesSave, ChangesSaveCaption,
 };
 
 // The language index of the settings: 0 is Russian, anything else English.
@@ -34,6 +42,10 @@ inline QString sCompareFiles;
 inline QString sAddPathCaption;
 inline QString sAddPathPrompt;
 inline QString sFailuresListed;  // %1 failures listed of %2
+// The hint of an unpack-list entry: what it extracts from the loaded contents.
+inline QString sEntryMatchesFiles;          // %1 files
+inline QString sEntryMatchesFilesAndBytes;  // %1 files, %2 bytes
+inline QString sEntryMatchesNothing;
 
 void ApplyProgramTexts(int languageIndex);
 

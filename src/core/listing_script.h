@@ -21,12 +21,14 @@ struct ListingCommand {
 // hides why the unpacker could not start and runs an unpacker of a foreign format as a script.
 class ListingScript {
 public:
+    // `option` is the listing command: -l, or -L for the long listing.
     static ListingCommand Command(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
-                                  const QString &scriptPath);
+                                  const QString &scriptPath, const QString &option = QStringLiteral("-l"));
 
     // The batch script's bytes: paths in the OEM code page, CR LF line ends; the last line
     // removes the script itself.
-    static QByteArray BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile);
+    static QByteArray BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
+                                const QString &option = QStringLiteral("-l"));
     // `text` as one argument of a batch file: in double quotes, with % doubled.
     static QString BatchQuoted(const QString &text);
 };

@@ -4,6 +4,7 @@
 
 #include "atomic_file.h"
 #include "job_paths.h"
+#include "listing_snapshot.h"
 
 namespace zelq {
 
@@ -22,6 +23,14 @@ LoadEnd LoadJob::Run()
         return LoadEnd::TreeKept;
     }
     window_.EnterBusy();
+    switch (RunLongListing()) {
+    case LongListing::Quit:
+        return LoadEnd::Quit;
+    case LongListing::Taken:
+        return LoadTree();
+    case LongListing::None:
+        break;
+    }
     Result<> listed = WriteListingScript();
     if (listed.Ok()) {
         const Result<WaitEnd> run = RunListing();
@@ -35,6 +44,23 @@ LoadEnd LoadJob::Run()
         return LoadEnd::TreeKept;
     }
     return LoadTree();
+}
+
+LoadJob::LongListing LoadJob::RunLongListing()
+{
+    const ListingCommand command = ListingScript::Command(inputs_.unpackerExe, inputs_.packDir, inputs_.contentsFile,
+                                                          inputs_.listingScript, QStringLiteral("-L"));
+    if (!command.script.isEmpty() && !WriteFileAtomically(inputs_.listingScript, command.script).Ok())
+        return LongListing::None;
+    const Result<WaitEnd> run = runner_.RunToFile(command.program, command.arguments, command.outputFile);
+    if (run.Ok() && run.Value() == WaitEnd::Interrupted)
+        return LongListing::Quit;
+    if (!run.Ok()) {
+        QFile::remove(inputs_.contentsFile);
+        return LongListing::None;
+    }
+    snapshot_ = TakeLongListing(inputs_.contentsFile);
+    return snapshot_ ? LongListing::Taken : LongListing::None;
 }
 
 Result<> LoadJob::WriteListingScript() const

@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "child_runner.h"
 #include "job_progress.h"
 #include "job_window.h"
 #include "listing_loader.h"
 #include "listing_script.h"
+#include "package_snapshot.h"
 #include "result.h"
 
 namespace zelq {
@@ -29,15 +32,25 @@ enum class LoadEnd {
 };
 
 // "Load contents": has the unpacker list the packages into the listing file (through the
-// listing script where the platform needs one) and loads the listing into the tree.
+// listing script where the platform needs one) and loads the listing into the tree. The
+// unpacker is asked for its long listing first; when it gives one, the tree is loaded from it
+// and its snapshot is kept for the window; otherwise the short listing runs as always.
 class LoadJob {
 public:
     LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress,
             ContentTreeModel &model);
 
-    // The whole job: the path checks, busy mode, WriteListingScript, RunListing,
-    // CheckListingRun, LoadTree, idle again. Messages go to the window as they come.
+    // The whole job: the path checks, busy mode, RunLongListing, and without a long listing
+    // WriteListingScript, RunListing and CheckListingRun; then LoadTree, idle again. Messages
+    // go to the window as they come.
     LoadEnd Run();
+
+    enum class LongListing { Taken, None, Quit };
+    // The long listing (-L), silently: whatever goes wrong, the short listing runs next and
+    // reports it. Taken: the snapshot is kept and the listing file holds its short listing.
+    LongListing RunLongListing();
+    // The snapshot of the long listing the tree was loaded from; none after a short listing.
+    std::optional<PackageSnapshot> TakeSnapshot() { return std::move(snapshot_); }
 
     // Writes the listing script when the platform needs one; a script that can't be written
     // is removed.
@@ -57,6 +70,7 @@ private:
     JobWindow &window_;
     JobProgress &progress_;
     ContentTreeModel &model_;
+    std::optional<PackageSnapshot> snapshot_;
 };
 
 } // namespace zelq

@@ -11,6 +11,7 @@
 
 #include "brx_detail.h"
 #include "brx_settings.h"
+#include "changes_window.h"
 #include "compare_step.h"
 #include "content_tree_model.h"
 #include "interface_texts.h"
@@ -54,6 +55,8 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     connect(ui->Btn_AddToList, &QPushButton::clicked, this, &TF_Main::AddSelectionToList);
     connect(ui->LB_Unpack, &UnpackListBox::DroppedFromSource, this, &TF_Main::AddSelectionToList);
     ui->LB_Unpack->SetDragSource(ui->VT);
+    connect(ui->Chb_OnlyChanged, &QCheckBox::clicked, this, &TF_Main::Chb_OnlyChangedClick);
+    connect(ui->Btn_Changes, &QPushButton::clicked, this, &TF_Main::Btn_ChangesClick);
     WindowMover::MoveByDragging(this, {this, ui->L_ContentTree, ui->L_UnpackList, ui->L_Search, ui->Panel_Progress});
 
     qApp->installEventFilter(this);
@@ -70,6 +73,8 @@ bool TF_Main::FormCreate()
     Starting = true;
     F_Settings = new TF_Settings(this);
     F_Details = new TF_Details(this);
+    F_Changes = new TF_Changes(this);
+    connect(F_Changes, &TF_Changes::AddChangedRequested, this, &TF_Main::AddChangedFilesToList);
     connect(F_Settings, &TF_Settings::LanguageChosen, this, &TF_Main::Localization);
     connect(F_Settings, &TF_Settings::CompareOptionChanged, MenuItem0, &QAction::setEnabled);
 
@@ -172,6 +177,21 @@ void TF_Main::Localization()
     F_Settings->Localize(language);
     F_Settings->setWindowTitle(ui->Btn_Settings->text());
     F_Details->setWindowTitle(text(TextId::DetailsCaption));
+    LocalizeChanges(language);
+}
+
+void TF_Main::LocalizeChanges(int language)
+{
+    const auto text = [language](TextId id) { return InterfaceText(id, language); };
+    ui->Chb_OnlyChanged->setText(text(TextId::MainOnlyChanged));
+    ui->Chb_OnlyChanged->setToolTip(text(TextId::MainOnlyChangedHint));
+    ui->Btn_Changes->setText(text(TextId::MainChanges));
+    ui->Btn_Changes->setToolTip(text(TextId::MainChangesHint));
+    ui->VT->Model()->SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
+                                   text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
+                                   text(TextId::MarkHoldsChangesHint)});
+    ui->VT->viewport()->update();
+    F_Changes->Localize(language);
 }
 
 // The main window's side of its jobs: busy mode, messages, the comparison's results.
@@ -211,26 +231,69 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
     LoadJob job({paths_.UnpackerExe, PackDir, UnpackDir, paths_.ContentsFile, paths_.ListingScript}, SystemRunner(),
                 side, progress, *ui->VT->Model());
-    if (job.Run() == LoadEnd::TreeReplaced)
+    if (job.Run() == LoadEnd::TreeReplaced) {
         searchNode_ = RootNode;
+        ShowChanges(job.TakeSnapshot());
+    }
 }
 
 void TF_Main::AddSelectionToList()
 {
     ui->Btn_AddToList->setEnabled(false);
-    UnpackListBox *list = ui->LB_Unpack;
     const ContentTree &tree = ui->VT->Tree();
     QStringList additions;
-    int widest = 0;
-    for (NodeId node : ui->VT->SelectedNodes()) {
+    for (NodeId node : ui->VT->SelectedNodes())
         additions.append(MakeListPath(tree.PathParts(node), tree.HasChildren(node)));
-        widest = std::max(widest, EntryWidth(list, additions.constLast()));
-    }
+    MergeIntoList(additions);
+    ui->Btn_AddToList->setEnabled(true);
+}
+
+void TF_Main::MergeIntoList(const QStringList &additions)
+{
+    UnpackListBox *list = ui->LB_Unpack;
+    int widest = 0;
+    for (const QString &addition : additions)
+        widest = std::max(widest, EntryWidth(list, addition));
     ReplaceListEntries(MergeSorted(list->Entries().Entries(), additions));
     MaxItemWidth = std::max(MaxItemWidth, widest);
     SetHorizontalExtent(list, MaxItemWidth + 10);
-    ui->Btn_AddToList->setEnabled(true);
     UpdateUnpackButton(list);
+}
+
+void TF_Main::ShowChanges(std::optional<PackageSnapshot> snapshot)
+{
+    LoadedChanges changes;
+    if (snapshot)
+        changes = CompareWithBaseline(PackageSnapshot::FileBeside(executablePath_), *snapshot, ui->VT->Tree());
+    snapshot_ = std::move(snapshot);
+    const bool compared = snapshot_ && changes.compared;
+    if (compared)
+        ui->VT->Model()->SetChangeMarks(std::move(changes.marks));
+    ui->Chb_OnlyChanged->setVisible(compared);
+    ui->Btn_Changes->setVisible(compared);
+    if (compared && ui->Chb_OnlyChanged->isChecked())
+        ui->VT->ShowOnlyChanged(true);
+    else
+        ui->Chb_OnlyChanged->setChecked(false);
+    F_Changes->SetDifference(compared ? std::move(changes.difference) : SnapshotDifference());
+    if (!compared)
+        F_Changes->close();
+    ui->LB_Unpack->Entries().SetContents(&ui->VT->Tree(), snapshot_ ? &*snapshot_ : nullptr);
+}
+
+void TF_Main::Chb_OnlyChangedClick()
+{
+    ui->VT->ShowOnlyChanged(ui->Chb_OnlyChanged->isChecked());
+    // The tree shown afresh has no selection.
+    VTClick();
+}
+
+void TF_Main::Btn_ChangesClick() { F_Changes->ShowWindow(); }
+
+void TF_Main::AddChangedFilesToList()
+{
+    const ContentTreeModel &model = *ui->VT->Model();
+    MergeIntoList(ChangedFilesUnpackList(model.Tree(), model.Marks()));
 }
 
 void TF_Main::LEdit_SearchKeyDown()

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "content_tree.h"
+#include "listing_snapshot.h"
 #include "program_paths.h"
 #include "unpack_job.h"
 #include "unpack_list.h"
@@ -14,6 +17,7 @@ class QMenu;
 
 namespace zelq {
 
+class TF_Changes;
 class TF_Details;
 class TF_Settings;
 
@@ -52,10 +56,20 @@ public:
     // Enter in the search box: the next node whose name holds the box's text.
     void LEdit_SearchKeyDown();
 
+    // What changed since the previous load: after a load of contents from `snapshot` (none
+    // for a short listing), compared with the previous load's snapshot, which it then replaces.
+    // Without a snapshot to compare with nothing of it shows.
+    void ShowChanges(std::optional<PackageSnapshot> snapshot);
+    void Chb_OnlyChangedClick();
+    void Btn_ChangesClick();
+    // Puts exactly the new and changed files into the unpack list, merged as additions are.
+    void AddChangedFilesToList();
+
     const ProgramPaths &Paths() const { return paths_; }
 
     TF_Settings *F_Settings = nullptr;
     TF_Details *F_Details = nullptr;
+    TF_Changes *F_Changes = nullptr;
     QMenu *PopupMenu1;
     QAction *MenuItem0;
 
@@ -73,6 +87,10 @@ private:
     void ChooseDirectories();
     UnpackInputs UnpackInputsNow() const;
     void ReplaceListEntries(QStringList entries);
+    // Merges `additions` into the unpack list as the tree's additions are merged: sorted,
+    // without duplicates, the scroll extent widened to the widest addition.
+    void MergeIntoList(const QStringList &additions);
+    void LocalizeChanges(int language);
     bool IsKeyPreviewTarget(QObject *watched) const;
 
     QString executablePath_;
@@ -80,6 +98,8 @@ private:
     // The node after which the next search-box search starts; the root starts at the top.
     NodeId searchNode_ = RootNode;
     RememberedList rememberedList_{QString()};
+    // The snapshot the tree was loaded from; none after a short listing.
+    std::optional<PackageSnapshot> snapshot_;
 };
 
 } // namespace zelq

@@ -103,15 +103,37 @@ void ContentTreeView::currentChanged(const QModelIndex &current, const QModelInd
         expand(current);
 }
 
+QColor ContentTreeView::MarkColour(quint8 mark)
+{
+    if (mark & NewFile)
+        return QColor(0, 128, 0);
+    if (mark & ChangedContent)
+        return QColor(192, 80, 0);
+    if (mark & HoldsChanges)
+        return QColor(0, 80, 160);
+    return {};
+}
+
+void ContentTreeView::ShowOnlyChanged(bool onlyChanged)
+{
+    const NodeId current = model_->NodeOf(currentIndex());
+    model_->SetOnlyChanged(onlyChanged);
+    if (current != RootNode)
+        RevealNode(current);
+    if (const QModelIndex index = model_->IndexOf(current); index.isValid())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
 void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    if (highlighted_ == NoNode || model_->NodeOf(index) != highlighted_) {
-        QTreeView::drawRow(painter, option, index);
-        return;
-    }
-    QStyleOptionViewItem highlighted = option;
-    highlighted.state |= QStyle::State_Selected;
-    QTreeView::drawRow(painter, highlighted, index);
+    QStyleOptionViewItem row = option;
+    if (highlighted_ != NoNode && model_->NodeOf(index) == highlighted_)
+        row.state |= QStyle::State_Selected;
+    // A selected row keeps the selection's text colour, so that its text stays readable.
+    if (const QColor colour = MarkColour(quint8(index.data(ContentTreeModel::ChangeMarkRole).toUInt()));
+        colour.isValid())
+        row.palette.setColor(QPalette::Text, colour);
+    QTreeView::drawRow(painter, row, index);
 }
 
 void ContentTreeView::ForgetSearches()

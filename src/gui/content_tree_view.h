@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QTreeView>
 
@@ -54,6 +55,12 @@ public:
     // Draws `node` like a selected node; NoNode for none. Only one node is highlighted.
     void SetHighlightedNode(NodeId node);
     NodeId HighlightedNode() const { return highlighted_; }
+
+    // The colour of a node's text by its change mark (ChangeMark bits); invalid for no mark.
+    static QColor MarkColour(quint8 mark);
+    // Shows only the branches that hold changes, or the whole tree; keeps the focused node in
+    // view where it is still shown.
+    void ShowOnlyChanged(bool onlyChanged);
 
     // How long typed characters add up to one search text.
     static constexpr qint64 TypeAheadTimeoutMs = 1000;

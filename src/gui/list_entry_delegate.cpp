@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "list_box_tools.h"
+#include "unpack_list_model.h"
 
 namespace zelq {
 
@@ -28,7 +29,11 @@ void ListEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     const bool selected = item.state.testFlag(QStyle::State_Selected);
-    const QColor textColor = item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    // An entry that extracts nothing of the loaded contents is greyed, like a disabled control.
+    const bool matchesNothing = index.data(UnpackListModel::NoMatchRole).toBool();
+    const QColor textColor = selected         ? item.palette.color(QPalette::HighlightedText)
+                             : matchesNothing ? item.palette.color(QPalette::Disabled, QPalette::Text)
+                                              : item.palette.color(QPalette::Text);
     painter->save();
     painter->fillRect(item.rect, selected ? item.palette.highlight() : item.palette.base());
     // Measured widths are sums of character advances, so the text is drawn without kerning.

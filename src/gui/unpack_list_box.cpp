@@ -46,13 +46,26 @@ bool UnpackListBox::viewportEvent(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QListView::viewportEvent(event);
     const auto *help = static_cast<QHelpEvent *>(event);
-    const QModelIndex index = indexAt(help->pos());
-    const QString entry = index.data(Qt::DisplayRole).toString();
-    if (index.isValid() && EntryWidth(this, entry) > width() - kHintMargin)
-        QToolTip::showText(help->globalPos(), entry, this);
+    const QString hint = HintAt(help->pos());
+    if (!hint.isEmpty())
+        QToolTip::showText(help->globalPos(), hint, this);
     else
         QToolTip::hideText();
     return true;
+}
+
+QString UnpackListBox::HintAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return {};
+    QStringList lines;
+    const QString entry = index.data(Qt::DisplayRole).toString();
+    if (EntryWidth(this, entry) > width() - kHintMargin)
+        lines.append(entry);
+    if (const QString match = index.data(Qt::ToolTipRole).toString(); !match.isEmpty())
+        lines.append(match);
+    return lines.join(u'\n');
 }
 
 void UnpackListBox::keyPressEvent(QKeyEvent *event)

@@ -8,7 +8,8 @@ namespace zelq {
 
 // The unpack list LB_Unpack: entries drawn one per 16-pixel row from the row's corner, each in
 // full up to the horizontal scroll extent, folder entries bold; a hint with the whole text of an
-// entry too wide for the box; drops accepted only from the content tree.
+// entry too wide for the box and, once contents are loaded, what the entry extracts of them
+// (entries that extract nothing are greyed); drops accepted only from the content tree.
 class UnpackListBox : public QListView {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     bool AcceptsDragFrom(const QObject *source) const { return dragSource_ && source == dragSource_; }
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // The hint for the point of the list (viewport coordinates); empty for none.
+    QString HintAt(const QPoint &point) const;
 
 Q_SIGNALS:
     void KeyDown(const QKeyEvent &event);

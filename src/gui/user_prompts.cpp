@@ -73,6 +73,21 @@ public:
     }
 };
 
+} // namespace
+
+QString UserPrompts::PickSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath)
+{
+    QFileDialog dialog(parent, title, suggestedPath);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    KeepAboveProgramWindows(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+namespace {
+
 UserPrompts *&Installed()
 {
     static UserPrompts *installed = nullptr;

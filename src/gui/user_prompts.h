@@ -22,6 +22,9 @@ public:
     // A folder chooser; returns the chosen existing directory, or empty when cancelled.
     virtual QString PickFolder(QWidget *parent, const QString &title, const QString &startFolder,
                                bool allowNewFolder) = 0;
+    // A file chooser for saving; returns the chosen path, or empty when cancelled. The real
+    // dialog unless a stand-in answers it.
+    virtual QString PickSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath);
 };
 
 // The prompts in use: real dialogs unless a test installed others.

@@ -2,8 +2,11 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <functional>
+
 #include "content_tree_fixture.h"
 #include "content_tree_model.h"
+#include "snapshot_difference.h"
 
 using namespace zelq;
 using namespace zelq::test;
@@ -46,6 +49,48 @@ private Q_SLOTS:
         }
         QVERIFY(!model.IndexOf(RootNode).isValid());
         QCOMPARE(model.NodeOf(QModelIndex()), RootNode);
+    }
+
+    // Shown with only the changes, the model holds the marked nodes alone, each reachable from
+    // its row and back, and passes the model tester through every switch.
+    void onlyChangedShowsTheMarkedBranches()
+    {
+        ContentTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetTree(TreeOf({u"gui/a.xml"_qs, u"gui/b.xml"_qs, u"gui/sub/c.xml"_qs, u"maps/m"_qs, u"x"_qs}));
+        SnapshotDifference difference;
+        difference.files = {{FileChange::Changed, 1, u"gui/sub/c.xml"_qs}, {FileChange::New, 2, u"x"_qs},
+                            {FileChange::Removed, 3, u"gone"_qs}};
+        model.SetMarkTexts({u"[n]"_qs, u"[c]"_qs, u"[h]"_qs, u"new"_qs, u"changed"_qs, u"holds"_qs});
+        model.SetChangeMarks(ChangeMarks::ForTree(model.Tree(), difference));
+        model.SetOnlyChanged(true);
+
+        QStringList shown;
+        const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex index = model.index(row, 0, parent);
+                QCOMPARE(index.parent(), parent);
+                QCOMPARE(model.IndexOf(model.NodeOf(index)), index);
+                QCOMPARE(model.hasChildren(index), model.rowCount(index) > 0);
+                shown.append(PathOf(model.Tree(), model.NodeOf(index)) + u' ' + index.data().toString());
+                walk(index);
+            }
+        };
+        walk({});
+        QCOMPARE(shown, (QStringList{u"res res [h]"_qs, u"res/gui gui [h]"_qs, u"res/gui/sub sub [h]"_qs,
+                                     u"res/gui/sub/c.xml c.xml [c]"_qs, u"res/x x [n]"_qs}));
+        QVERIFY(!model.IndexOf(NodeAtPath(model.Tree(), u"res/gui/a.xml"_qs)).isValid());
+        QCOMPARE(model.IndexOf(NodeAtPath(model.Tree(), u"res/x"_qs)).data(Qt::ToolTipRole).toString(), u"new"_qs);
+
+        model.SetOnlyChanged(false);
+        QCOMPARE(model.rowCount(model.index(0, 0)), 3);
+        QCOMPARE(model.IndexOf(NodeAtPath(model.Tree(), u"res/maps/m"_qs)).data().toString(), u"m"_qs);
+        // A new tree comes without marks and whole.
+        model.SetOnlyChanged(true);
+        model.SetTree(TreeOf({u"a"_qs}));
+        QVERIFY(!model.OnlyChanged());
+        QCOMPARE(model.rowCount(model.index(0, 0)), 1);
+        QCOMPARE(model.index(0, 0, model.index(0, 0)).data(ContentTreeModel::ChangeMarkRole).toUInt(), 0u);
     }
 
     // The drop target reads the tree's selection; the drag itself only copies and names its type.

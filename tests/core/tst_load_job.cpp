@@ -67,19 +67,26 @@ private Q_SLOTS:
 
     // The unpacker lists the packages into the listing file (on Windows through the script
     // beside the program), and the listing becomes the tree, busy mode entered afresh for it.
+    // An unpacker without the long listing is asked for it first, and then for the short one.
     void listsThenLoads()
     {
         Scene scene;
         scene.ListingRunLeaves("gui/b.xml\r\ngui/a.xml\r\n");
 
-        QCOMPARE(scene.Run(), LoadEnd::TreeReplaced);
+        LoadJob job(scene.inputs, scene.runner, scene.window, scene.progress, scene.model);
+        QCOMPARE(job.Run(), LoadEnd::TreeReplaced);
+        QVERIFY(!job.TakeSnapshot());
 
+        const ListingCommand longCommand =
+            ListingScript::Command(scene.inputs.unpackerExe, scene.inputs.packDir, scene.inputs.contentsFile,
+                                   scene.inputs.listingScript, u"-L"_qs);
         const ListingCommand command = ListingScript::Command(scene.inputs.unpackerExe, scene.inputs.packDir,
                                                               scene.inputs.contentsFile, scene.inputs.listingScript);
-        QCOMPARE(scene.runner.runs.size(), 1);
-        QCOMPARE(scene.runner.runs[0].program, command.program);
-        QCOMPARE(scene.runner.runs[0].arguments, command.arguments);
-        QCOMPARE(scene.runner.runs[0].outputFile, command.outputFile);
+        QCOMPARE(scene.runner.runs.size(), 2);
+        QCOMPARE(scene.runner.runs[0].arguments, longCommand.arguments);
+        QCOMPARE(scene.runner.runs[1].program, command.program);
+        QCOMPARE(scene.runner.runs[1].arguments, command.arguments);
+        QCOMPARE(scene.runner.runs[1].outputFile, command.outputFile);
 #ifdef Q_OS_WIN
         QFile script(scene.inputs.listingScript);
         QVERIFY(script.open(QIODevice::ReadOnly));
@@ -91,9 +98,32 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(scene.inputs.listingScript));
 #endif
         const QString run = u"run "_qs + command.arguments.constLast();
-        QCOMPARE(scene.window.log, (QStringList{u"busy"_qs, run, u"busy"_qs, u"idle"_qs}));
+        QCOMPARE(scene.window.log, (QStringList{u"busy"_qs, run, run, u"busy"_qs, u"idle"_qs}));
         QCOMPARE(PreOrderPaths(scene.model.Tree()),
                  (QStringList{u"res"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs, u"res/gui/b.xml"_qs}));
+        QVERIFY(!QFile::exists(scene.inputs.contentsFile));
+    }
+
+    // An unpacker with the long listing is run once: the tree comes from its paths, and the
+    // job hands over its snapshot.
+    void longListingIsOneRun()
+    {
+        Scene scene;
+        scene.ListingRunLeaves("\xEF\xBB\xBF"
+                               "7\t0000000a\tgui/b.xml\r\n"
+                               "3\t0000000b\tgui/a.xml\r\n");
+
+        LoadJob job(scene.inputs, scene.runner, scene.window, scene.progress, scene.model);
+        QCOMPARE(job.Run(), LoadEnd::TreeReplaced);
+
+        QCOMPARE(scene.runner.runs.size(), 1);
+        QCOMPARE(scene.window.log.size(), 4); // busy, the run, busy, idle
+        QCOMPARE(PreOrderPaths(scene.model.Tree()),
+                 (QStringList{u"res"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs, u"res/gui/b.xml"_qs}));
+        const std::optional<PackageSnapshot> snapshot = job.TakeSnapshot();
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->Count(), 2);
+        QCOMPARE(snapshot->Entries()[0].size, quint64(7));
         QVERIFY(!QFile::exists(scene.inputs.contentsFile));
     }
 
@@ -124,8 +154,9 @@ private Q_SLOTS:
 
         QCOMPARE(scene.Run(), LoadEnd::TreeKept);
 
+        // The long listing is asked for first, and then the short one.
         const QString run = scene.window.log.value(1);
-        QStringList log{u"busy"_qs, run};
+        QStringList log{u"busy"_qs, run, run};
         if (loadStarted)
             log.append(u"busy"_qs);
         log << u"message: "_qs + QString(message).replace(u"%1"_qs, scene.inputs.contentsFile) << u"idle"_qs;
@@ -191,7 +222,7 @@ private Q_SLOTS:
 
         QCOMPARE(scene.Run(), LoadEnd::TreeKept);
 
-        QCOMPARE(scene.window.log.mid(2), (QStringList{u"busy"_qs, u"idle"_qs}));
+        QCOMPARE(scene.window.log.mid(3), (QStringList{u"busy"_qs, u"idle"_qs}));
         QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
         QVERIFY(!QFile::exists(scene.inputs.contentsFile));
     }

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("runningJob");
         QTest::newRow("idle") << QByteArray() << QString();
         QTest::newRow("automatic listing, then unpack")
-            << QByteArray("AutoTree=1\r\nSaveChoice=1\r\nAutoUnpack=1\r\n") << u"-l"_qs;
+            << QByteArray("AutoTree=1\r\nSaveChoice=1\r\nAutoUnpack=1\r\n") << u"-L"_qs; // the long listing first
         QTest::newRow("automatic unpack") << QByteArray("SaveChoice=1\r\nAutoUnpack=1\r\n") << u"-x"_qs;
     }
     void closingEndsTheProgram()

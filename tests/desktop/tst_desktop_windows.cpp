@@ -14,6 +14,7 @@
 #include "brx_detail.h"
 #include "brx_main.h"
 #include "brx_settings.h"
+#include "changes_window.h"
 #include "desktop.h"
 #include "find_control.h"
 #include "main_window_fixture.h"
@@ -216,6 +217,27 @@ private Q_SLOTS:
         QCOMPARE(Desktop::Title(main.winId()), u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs);
         ShowNewFiles(main);
         QCOMPARE(Desktop::Title(main.F_Details->winId()), u"List of new files"_qs);
+    }
+
+    // The "what changed" window reads its caption in its title bar, opens over the main window
+    // and puts its report on the desktop's clipboard.
+    void whatChangedWindowCopiesToTheClipboard()
+    {
+        TF_Main &main = StartInEnglish();
+        SnapshotDifference difference;
+        difference.files = {{FileChange::Changed, 25, u"gui/b.png"_qs}, {FileChange::Removed, 40, u"sounds/old.wav"_qs}};
+        main.F_Changes->SetDifference(difference);
+        main.F_Changes->ShowWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main.F_Changes));
+        QTest::qWait(200); // placed by the window manager
+        QCOMPARE(Desktop::Title(main.F_Changes->winId()), u"What changed in the packages"_qs);
+        const QList<WId> stacking = Desktop::Stacking();
+        QVERIFY(stacking.indexOf(main.F_Changes->winId()) > stacking.indexOf(main.winId()));
+
+        Desktop::SetClipboardText(u"from elsewhere"_qs);
+        Desktop::Click(Desktop::CentreOf(main.F_Changes->findChild<QPushButton *>(u"Btn_Copy"_qs)));
+        QCOMPARE(Desktop::ClipboardText(),
+                 u"New: 0, changed: 1, removed: 1\r\nchanged\t25\tgui/b.png\r\nremoved\t40\tsounds/old.wav\r\n"_qs);
     }
 
     void newFilesWindowStaysOnTop()

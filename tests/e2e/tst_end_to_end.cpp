@@ -2,8 +2,11 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -11,6 +14,7 @@
 #include "brx_detail.h"
 #include "brx_main.h"
 #include "brx_settings.h"
+#include "changes_window.h"
 #include "content_tree_model.h"
 #include "find_control.h"
 #include "interface_texts.h"
@@ -56,6 +60,24 @@ class TestEndToEnd : public QObject, public MainWindowFixture {
             node = child;
         }
         return node;
+    }
+
+    // Packs `files` (path below res/ and content) into `package` with the project's packer.
+    bool Pack(const QString &package, const std::vector<std::pair<QString, QByteArray>> &files)
+    {
+        QTemporaryDir tree;
+        for (const auto &[path, content] : files) {
+            QDir(tree.path()).mkpath(QFileInfo(tree.filePath(path)).path());
+            ProgramFolder::WriteFile(tree.filePath(path), content);
+        }
+        QFile::remove(package);
+        QProcess packer;
+#ifdef Q_OS_WIN
+        packer.start(binDir + u"/zelqpack.exe"_qs, {u"pack"_qs, tree.path(), package});
+#else
+        packer.start(binDir + u"/zelqpack"_qs, {u"pack"_qs, tree.path(), package});
+#endif
+        return packer.waitForFinished() && packer.exitCode() == 0 && QFile::exists(package);
     }
 
     static QStringList FilesBelow(const QString &root)
@@ -194,6 +216,69 @@ private Q_SLOTS:
         QVERIFY(FindPath(main, {u"res"_qs, u"scripts"_qs, u"main.lua"_qs}) != NoNode);
         QVERIFY(!QFile::exists(folder->File(u"x"_qs)));
         QVERIFY(!QFile::exists(u"x"_qs));
+    }
+
+    // The demo packages and one more are listed; that one is replaced by one with two changed
+    // files, one new and one removed. The next load marks exactly those, the report lists them,
+    // the command puts the three files into the list, and the unpack writes exactly them.
+    void updateShowsAndUnpacksWhatChanged()
+    {
+        const QString packages = folder->File(u"packages"_qs);
+        QVERIFY(QDir().mkpath(packages));
+        const QDir demo(binDir + u"/res_packages"_qs);
+        for (const QString &name : demo.entryList(QDir::Files))
+            QVERIFY(QFile::copy(demo.filePath(name), packages + u'/' + name));
+        const QString patch = packages + u"/patch_02.pkg"_qs;
+        QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "first a"}, {u"extra/b.txt"_qs, "first b"},
+                             {u"extra/c.txt"_qs, "first c"}, {u"extra/same.txt"_qs, "same"}}));
+
+        TF_Main &main = Start();
+        PackDir = packages;
+        auto *load = main.findChild<QPushButton *>(u"Btn_GetContents"_qs);
+        auto *view = main.findChild<ContentTreeView *>(u"VT"_qs);
+        auto *list = main.findChild<UnpackListBox *>(u"LB_Unpack"_qs);
+        QTest::mouseClick(load, Qt::LeftButton);
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QVERIFY(FindPath(main, {u"res"_qs, u"extra"_qs, u"c.txt"_qs}) != NoNode);
+        QVERIFY(view->Model()->Marks().IsEmpty());
+
+        QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "second a, longer"}, {u"extra/b.txt"_qs, "first B"},
+                             {u"extra/d.txt"_qs, "new d"}, {u"extra/same.txt"_qs, "same"}}));
+        QTest::mouseClick(load, Qt::LeftButton);
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+
+        // The tree: exactly the three files are marked, and the folders above them.
+        const ContentTree &tree = view->Tree();
+        const ChangeMarks &marks = view->Model()->Marks();
+        QStringList marked;
+        for (NodeId node = tree.First(); node != NoNode; node = tree.Next(node)) {
+            if (marks.Of(node) & (NewFile | ChangedContent))
+                marked.append(tree.PathParts(node).join(u'/') + (marks.Of(node) & NewFile ? u" new"_qs : u" changed"_qs));
+        }
+        QCOMPARE(marked, (QStringList{u"res/extra/a.txt changed"_qs, u"res/extra/b.txt changed"_qs,
+                                      u"res/extra/d.txt new"_qs}));
+        QVERIFY(marks.Of(FindPath(main, {u"res"_qs, u"extra"_qs})) & HoldsChanges);
+
+        // The report: the three and the removed one, with their sizes.
+        QTest::mouseClick(main.findChild<QPushButton *>(u"Btn_Changes"_qs), Qt::LeftButton);
+        QVERIFY(main.F_Changes->isVisible());
+        QStringList reported;
+        for (const ChangedFile &file : main.F_Changes->Difference().files)
+            reported.append(QString::number(int(file.change)) + u' ' + QString::number(file.size) + u' ' + file.path);
+        QCOMPARE(reported, (QStringList{u"1 16 extra/a.txt"_qs, u"1 7 extra/b.txt"_qs, u"2 7 extra/c.txt"_qs,
+                                        u"0 5 extra/d.txt"_qs}));
+
+        // The command fills the list, and the unpack writes exactly the three files.
+        QTest::mouseClick(main.F_Changes->findChild<QPushButton *>(u"Btn_AddChanged"_qs), Qt::LeftButton);
+        QCOMPARE(list->Entries().Entries(),
+                 (QStringList{u"res\\extra\\a.txt"_qs, u"res\\extra\\b.txt"_qs, u"res\\extra\\d.txt"_qs}));
+        UnpackDir = folder->File(u"out"_qs);
+        QTest::mouseClick(main.findChild<QPushButton *>(u"Btn_Unpack"_qs), Qt::LeftButton);
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QCOMPARE(FilesBelow(UnpackDir),
+                 (QStringList{u"res/extra/a.txt"_qs, u"res/extra/b.txt"_qs, u"res/extra/d.txt"_qs}));
+        QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/extra/a.txt"_qs), QByteArray("second a, longer"));
+        QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/extra/d.txt"_qs), QByteArray("new d"));
     }
 
     void programCarriesItsVersion()

@@ -167,7 +167,8 @@ private Q_SLOTS:
 #ifdef Q_OS_WIN
         const bool listed = !services->runs.isEmpty() && services->runs[0].program == u"cmd.exe"_qs;
 #else
-        const bool listed = ranUnpacker && services->runs[0].arguments.value(0) == u"-l"_qs;
+        // The long listing is asked for first.
+        const bool listed = ranUnpacker && services->runs[0].arguments.value(0) == u"-L"_qs;
 #endif
         const bool unpacked = ranUnpacker && services->runs[0].arguments.value(0) == u"-x"_qs;
         QCOMPARE(listed, effect == int(Effect::Listing));
@@ -266,6 +267,7 @@ private Q_SLOTS:
     }
 
     // The unpacker itself lists, its output going into the listing file: no shell in between.
+    // It is asked for its long listing first; without one, for the short listing as always.
     void listingRunsTheUnpackerHidden()
     {
         TF_Main &main = Start();
@@ -274,18 +276,24 @@ private Q_SLOTS:
             return std::nullopt;
         };
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
-        QCOMPARE(services->runs.size(), 1);
+        QCOMPARE(services->runs.size(), 2);
+        for (int run = 0; run < 2; ++run) {
+            const QString option = run == 0 ? u"-L"_qs : u"-l"_qs;
 #ifdef Q_OS_WIN
-        // Windows runs the listing through the .bat beside the program and cmd.
-        const ListingCommand listing = ListingScript::Command(main.Paths().UnpackerExe, PackDir,
-                                                              main.Paths().ContentsFile, main.Paths().ListingScript);
-        QCOMPARE(services->runs[0].program, listing.program);
-        QCOMPARE(services->runs[0].arguments, listing.arguments);
+            // Windows runs the listing through the .bat beside the program and cmd.
+            const ListingCommand listing = ListingScript::Command(
+                main.Paths().UnpackerExe, PackDir, main.Paths().ContentsFile, main.Paths().ListingScript, option);
+            QCOMPARE(services->runs[run].program, listing.program);
+            QCOMPARE(services->runs[run].arguments, listing.arguments);
+#else
+            QCOMPARE(services->runs[run].program, main.Paths().UnpackerExe);
+            QCOMPARE(services->runs[run].arguments, (QStringList{option, PackDir}));
+            QCOMPARE(services->runs[run].outputFile, main.Paths().ContentsFile);
+#endif
+        }
+#ifdef Q_OS_WIN
         QVERIFY(ProgramFolder::ReadFile(main.Paths().ListingScript).contains(" -l \"" + PackDir.toUtf8() + "\" > "));
 #else
-        QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
-        QCOMPARE(services->runs[0].arguments, (QStringList{u"-l"_qs, PackDir}));
-        QCOMPARE(services->runs[0].outputFile, main.Paths().ContentsFile);
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
 #endif
         // The stand-in wrote no listing file.

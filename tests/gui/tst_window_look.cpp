@@ -23,6 +23,7 @@
 #include "brx_detail.h"
 #include "brx_main.h"
 #include "brx_settings.h"
+#include "changes_window.h"
 #include "find_control.h"
 #include "interface_texts.h"
 #include "main_window_fixture.h"
@@ -205,7 +206,7 @@ private Q_SLOTS:
                      qPrintable(TextsWithoutRoom(FindControl<QFrame>(main, u"Panel_Progress"_qs)).join(u'\n')));
         }
         for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(main.F_Settings),
-                                static_cast<QWidget *>(main.F_Details)}) {
+                                static_cast<QWidget *>(main.F_Details), static_cast<QWidget *>(main.F_Changes)}) {
             const QStringList cut = TextsWithoutRoom(window);
             QVERIFY2(cut.isEmpty(), qPrintable(window->objectName() + u": "_qs + cut.join(u"; "_qs)));
         }

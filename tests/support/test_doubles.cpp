@@ -29,6 +29,13 @@ QString RecordingPrompts::PickFolder(QWidget *, const QString &title, const QStr
     return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
 }
 
+QString RecordingPrompts::PickSaveFile(QWidget *, const QString &title, const QString &suggestedPath)
+{
+    askedCaptions.append(title);
+    suggestedSavePaths.append(suggestedPath);
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 RecordingServices::RecordingServices() { InstallServices(this, this); }
 RecordingServices::~RecordingServices() { InstallServices(nullptr, nullptr); }
 

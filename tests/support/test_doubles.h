@@ -154,6 +154,7 @@ public:
                     const QString &defaultText) override;
     QString PickFolder(QWidget *parent, const QString &title, const QString &startFolder,
                        bool allowNewFolder) override;
+    QString PickSaveFile(QWidget *parent, const QString &title, const QString &suggestedPath) override;
 
     QStringList messages;          // ShowMessage texts, in order
     QStringList errors;            // ShowError texts as shown (with the full stop)
@@ -161,6 +162,8 @@ public:
     QStringList folderAnswers;     // answers for PickFolder, taken from the front; empty when none
     QStringList askedCaptions;     // captions and titles of the input boxes and folder dialogs
     QList<bool> newFolderAllowed;  // per PickFolder call
+    QStringList saveAnswers;       // answers for PickSaveFile, taken from the front; empty when none
+    QStringList suggestedSavePaths;  // per PickSaveFile call
     std::function<void()> onMessage;  // runs inside ShowMessage, e.g. to press a key meanwhile
 };
 
