@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -45,6 +46,13 @@ qint64 StatusKb(const char *field)
     return -1;
 }
 
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Lets the peak resident memory start again from the current one.
 void ResetPeakMemory()
 {
@@ -56,7 +64,11 @@ void ResetPeakMemory()
 // The progress panel of the real window, also measuring the longest stretch without events.
 class TimingObserver final : public JobProgress {
 public:
-    TimingObserver(QProgressBar *bar, QLabel *label) : panel_(bar, label) { sinceEvents.start(); }
+    TimingObserver(QProgressBar *bar, QLabel *label) : panel_(bar, label)
+    {
+        sinceEvents.start();
+        cpuAtEvents = ThreadCpuMs();
+    }
     void SetMaximum(int maximum) override
     {
         buildStartMs = clock.elapsed();
@@ -66,12 +78,20 @@ public:
     void SetLabel(const QString &text, const QString &detail) override { panel_.SetLabel(text, detail); }
     void ProcessEvents() override
     {
+        // Resident memory at each turn of the window, to tell which step reaches the peak.
+        const qint64 residentKb = StatusKb("VmRSS");
+        if (residentKb > largestResidentKb) {
+            largestResidentKb = residentKb;
+            largestResidentAtMs = clock.elapsed();
+        }
         if (sinceEvents.elapsed() > longestStretchMs) {
             longestStretchMs = sinceEvents.elapsed();
             longestStretchEndMs = clock.elapsed();
         }
+        longestOwnStretchMs = std::max(longestOwnStretchMs, ThreadCpuMs() - cpuAtEvents);
         panel_.ProcessEvents();
         sinceEvents.start();
+        cpuAtEvents = ThreadCpuMs();
     }
     bool Cancelled() const override { return panel_.Cancelled(); }
 
@@ -80,6 +100,12 @@ public:
     qint64 buildStartMs = 0;
     qint64 longestStretchMs = 0;
     qint64 longestStretchEndMs = 0;  // when it ended, from the start of the load
+    // The window thread's own processor time between events: on a busy machine a stretch also
+    // holds the time the thread waited for a processor, which this leaves out.
+    double cpuAtEvents = 0;
+    double longestOwnStretchMs = 0;
+    qint64 largestResidentKb = 0;
+    qint64 largestResidentAtMs = 0;
 
 private:
     ProgressPanel panel_;
@@ -165,6 +191,7 @@ int main(int argc, char **argv)
         observer.longestStretchMs = observer.sinceEvents.elapsed();
         observer.longestStretchEndMs = observer.clock.elapsed();
     }
+    observer.longestOwnStretchMs = std::max(observer.longestOwnStretchMs, ThreadCpuMs() - observer.cpuAtEvents);
     const qint64 peakKb = StatusKb("VmHWM");
     if (!result.Ok() || result.Value() != TreeLoad::Replaced) {
         std::fprintf(stderr, "load failed: %s\n", result.Ok() ? "cancelled" : qPrintable(result.Error()));
@@ -183,8 +210,11 @@ int main(int argc, char **argv)
     PrintGoal("load / sort -f", loadMs / sortMs, "x", loadGoal);
     PrintGoal("longest stretch without window events", double(observer.longestStretchMs), "ms", 50);
     std::printf("  %-44s %10lld ms\n", "  ending at (from the start of the load)", observer.longestStretchEndMs);
+    std::printf("  %-44s %10.1f ms\n", "  longest, the window thread's own time", observer.longestOwnStretchMs);
     std::printf("  %-44s %10.1f MB  (%.1f MB before the load)\n", "peak memory", double(peakKb) / 1024,
                 double(beforeKb) / 1024);
+    std::printf("  %-44s %10.1f MB  (at %lld ms)\n", "  largest seen between window events",
+                double(observer.largestResidentKb) / 1024, observer.largestResidentAtMs);
     PrintGoal("peak memory per line", double(peakKb) * 1024 / double(lineCount), "bytes", 250);
     std::printf("  %-44s %10.1f bytes\n", "  of which the load's own", double(peakKb - beforeKb) * 1024 / double(lineCount));
 

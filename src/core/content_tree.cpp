@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "huge_pages.h"
@@ -78,18 +79,6 @@ bool ContentTree::PreOrderLess(NodeId a, NodeId b) const
     return x < y;  // siblings are numbered in their order
 }
 
-namespace {
-
-// Reserves room and asks for huge pages for it while it is still untouched.
-template <typename T>
-void ReserveLarge(std::vector<T> &vector, std::size_t count)
-{
-    vector.reserve(count);
-    AskForHugePages(vector.data(), vector.capacity() * sizeof(T));
-}
-
-} // namespace
-
 ContentTreeBuilder::ContentTreeBuilder(qsizetype maxNodes, qsizetype expectedNameUnits)
 {
     ReserveLarge(nodes_, std::size_t(maxNodes) + 1);
@@ -118,7 +107,7 @@ std::size_t ContentTreeBuilder::FreeSlot(quint64 hash) const
 {
     const std::size_t mask = IndexSize() - 1;
     std::size_t slot = FirstSlot(hash);
-    while (index_[slot].node != RootNode)
+    while (index_[slot] != 0)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -126,12 +115,14 @@ std::size_t ContentTreeBuilder::FreeSlot(quint64 hash) const
 std::size_t ContentTreeBuilder::FindSlot(NodeId parent, QStringView name, quint64 hash) const
 {
     const std::size_t mask = IndexSize() - 1;
-    const quint32 tag = quint32(hash);
+    const quint32 tag = TagOf(hash);
+    const quint32 tagBits = ~quint32(IndexSize() - 1);
     for (std::size_t slot = FirstSlot(hash);; slot = (slot + 1) & mask) {
-        const IndexSlot &entry = index_[slot];
-        if (entry.node == RootNode)
+        const IndexSlot entry = index_[slot];
+        if (entry == 0)
             return slot;
-        if (entry.tag == tag && nodes_[entry.node].parent == parent && Name(entry.node) == name)
+        const NodeId node = NodeOf(entry);
+        if ((entry & tagBits) == tag && nodes_[node].parent == parent && Name(node) == name)
             return slot;
     }
 }
@@ -164,7 +155,7 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
     }
     const quint64 hash = Hash(parent, name);
     std::size_t slot = created ? FreeSlot(hash) : FindSlot(parent, name, hash);
-    NodeId node = index_[slot].node;
+    NodeId node = NodeOf(index_[slot]);
     if (node == RootNode) {
         created = true;
         if (nodes_.size() * 4 > IndexSize() * 3) {  // a fuller index makes probes long
@@ -176,7 +167,7 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
         names_.insert(names_.end(), name.utf16(), name.utf16() + name.size());
         childCounts_.push_back(0);
         ++childCounts_[parent];
-        index_[slot] = {node, quint32(hash)};
+        index_[slot] = TagOf(hash) | node;
     }
     if (remembered)
         previousPath_[depth] = node;
@@ -195,7 +186,7 @@ void ContentTreeBuilder::SetIndexSize(int bits)
     const NodeId count = NodeId(nodes_.size());
     for (NodeId node = 1; node < count; ++node) {
         const quint64 hash = Hash(nodes_[node].parent, Name(node));
-        index_[FreeSlot(hash)] = {node, quint32(hash)};
+        index_[FreeSlot(hash)] = TagOf(hash) | node;
     }
 }
 
@@ -213,9 +204,12 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     // steps, rather than cleared in one go.
     std::vector<NodeId> firstChild;  // by builder number: the finished number of the first child
     ReserveLarge(firstChild, count);
+    std::vector<NodeId> nextInBlock;  // by builder number: the finished number of the next child
+    ReserveLarge(nextInBlock, count);
     NodeId blockStart = 1;
     for (std::size_t node = 0; node < count; ++node) {
         firstChild.push_back(blockStart);
+        nextInBlock.push_back(blockStart);
         blockStart += childCounts_[node];
         stepDone();
     }
@@ -224,20 +218,17 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     std::vector<NodeId> finished;  // by builder number: the finished number
     ReserveLarge(finished, count);
     finished.push_back(RootNode);
-    std::vector<NodeId> builderNode;  // by finished number: the builder number
-    ReserveLarge(builderNode, count);
-    builderNode.resize(count);
-    {
-        std::vector<NodeId> nextInBlock;
-        ReserveLarge(nextInBlock, count);
-        nextInBlock.assign(firstChild.begin(), firstChild.end());
-        for (std::size_t node = 1; node < count; ++node) {
-            const NodeId number = nextInBlock[nodes_[node].parent]++;
-            finished.push_back(number);
-            builderNode[number] = NodeId(node);
-            stepDone();
-        }
+    // By finished number: the builder number. Every place but the root's is written below;
+    // left uncleared, its memory is taken a page at a time between steps.
+    const auto builderNode = std::make_unique_for_overwrite<NodeId[]>(count);
+    AskForHugePages(builderNode.get(), count * sizeof(NodeId));
+    for (std::size_t node = 1; node < count; ++node) {
+        const NodeId number = nextInBlock[nodes_[node].parent]++;
+        finished.push_back(number);
+        builderNode[number] = NodeId(node);
+        stepDone();
     }
+    nextInBlock = {};
     ContentTree tree;
     ReserveLarge(tree.nodes_, count);
     tree.nodes_[RootNode] = {NoNode, firstChild[RootNode], childCounts_[RootNode], 0, 0};

@@ -105,13 +105,12 @@ private:
         quint32 nameOffset;
         quint32 nameLength;
     };
-    // A place in the index: a node and bits of its hash, which spare most visits to the node.
-    // The root is never in the index, so its number 0 marks a free place: a fresh index is
-    // all zero and costs no memory until places are taken.
-    struct IndexSlot {
-        NodeId node;
-        quint32 tag;
-    };
+    // A place in the index: a node's number in the low `indexBits_` bits (every node number is
+    // below the index's size, which is kept over 4/3 of the node count) and bits of its hash
+    // above them, which spare most visits to the node. The root is never in the index, so a
+    // zero marks a free place: a fresh index is all zero and costs no memory until places are
+    // taken.
+    using IndexSlot = quint32;
     struct FreeMemory {
         void operator()(IndexSlot *memory) const { std::free(memory); }
     };
@@ -125,6 +124,9 @@ private:
     std::size_t FindSlot(NodeId parent, QStringView name, quint64 hash) const;
     std::size_t FirstSlot(quint64 hash) const { return std::size_t(hash >> (64 - indexBits_)); }
     std::size_t IndexSize() const { return std::size_t(1) << indexBits_; }
+    // The hash bits kept beside a node number, in their place in a slot.
+    quint32 TagOf(quint64 hash) const { return quint32(quint64(quint32(hash)) << indexBits_); }
+    NodeId NodeOf(IndexSlot slot) const { return slot & quint32(IndexSize() - 1); }
     void SetIndexSize(int bits);
 
     std::vector<Node> nodes_;

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "collation.h"
 #include "content_tree_model.h"
+#include "huge_pages.h"
 #include "system_error.h"
 #include "text_file.h"
 
@@ -96,7 +98,7 @@ private:
         });
 
         SortKeyMaker maker;
-        firstKeys_.starts.reserve(split_ + 1);
+        ReserveKeys(0, split_, firstKeys_);
         for (std::size_t line = 0; line < split_ && !progress_.Cancelled(); ++line) {
             firstKeys_.starts.push_back(firstKeys_.keys.size());
             maker.Append(listing_.Line(line), firstKeys_.keys);
@@ -124,11 +126,26 @@ private:
         std::vector<std::size_t> starts;
     };
 
+    // Reserves enough room for the keys of most listings, so that the key bytes are never moved
+    // to a larger buffer: copying tens of megabytes into fresh memory takes longer than the
+    // window may wait. Only the room that keys fill is ever touched.
+    void ReserveKeys(std::size_t begin, std::size_t end, KeyRun &run) const
+    {
+        ReserveLarge(run.starts, end - begin + 1);
+        if (begin == end)
+            return;
+        const ListingLine &last = listing_.lines[end - 1];
+        const std::size_t units = last.start + last.length - listing_.lines[begin].start;
+        constexpr std::size_t kKeyBytesPerUnit = 3;  // a Latin letter takes about 2
+        constexpr std::size_t kKeyBytesPerLine = 16;
+        ReserveLarge(run.keys, units * kKeyBytesPerUnit + (end - begin) * kKeyBytesPerLine);
+    }
+
     // Touches no events and no program state, so it may run on another thread.
     void MakeKeysOf(std::size_t begin, std::size_t end, SortKeyMaker &maker, KeyRun &run,
                     const std::atomic<bool> &stop) const
     {
-        run.starts.reserve(end - begin + 1);
+        ReserveKeys(begin, end, run);
         for (std::size_t line = begin; line < end && !stop; ++line) {
             run.starts.push_back(run.keys.size());
             maker.Append(listing_.Line(line), run.keys);
@@ -167,14 +184,17 @@ private:
         }
         for (std::size_t digit = 1; digit < starts.size(); ++digit)
             starts[digit] += starts[digit - 1];
-        std::vector<quint32> lines(group.end - group.begin);
+        // Left uncleared: every place is written below, and clearing megabytes of fresh memory
+        // in one go would keep the window waiting.
+        const std::size_t size = group.end - group.begin;
+        const auto lines = std::make_unique_for_overwrite<quint32[]>(size);
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
         // Both passes over a large group take long enough to need event handling on the way.
         for (std::size_t i = group.begin; i < group.end; ++i) {
             lines[next[items_[i].chunk]++] = items_[i].line;
             pump_.SmallStep();
         }
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < size; ++i) {
             items_[group.begin + i].line = lines[i];
             pump_.SmallStep();
         }
@@ -217,11 +237,26 @@ qsizetype CountSlashes(QStringView text) { return qsizetype(std::count(text.begi
 // parts that don't repeat the previous line's leading parts exactly, since the previous line
 // made those. For sorted lines this is close to the real count, so it sizes the builder's
 // index without waste.
+// Sorted lines lie all over the text: passes over them in order ask for the first bytes of a
+// line a few lines ahead of the one at `index`.
+void PrefetchAhead(const Listing &listing, std::size_t index)
+{
+#if defined(__GNUC__)
+    constexpr std::size_t kLinesAhead = 16;
+    if (index + kLinesAhead < listing.lines.size())
+        __builtin_prefetch(listing.text.constData() + listing.lines[index + kLinesAhead].start);
+#else
+    Q_UNUSED(listing);
+    Q_UNUSED(index);
+#endif
+}
+
 qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 {
     qsizetype bound = 1;
     QStringView previous;
     for (std::size_t i = 0; i < listing.lines.size(); ++i) {
+        PrefetchAhead(listing, i);
         const QStringView line = listing.Line(i);
         qsizetype same = 0;
         bool partEndsHere = false;  // the parts up to `same` are the previous line's, whole
@@ -245,6 +280,9 @@ qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 Listing MakeListing(QString text, EventThrottle &pump)
 {
     Listing listing;
+    // Room for lines of 16 characters on average, so that a listing of usual paths is not
+    // copied to larger memory on the way, in steps too long for the window.
+    ReserveLarge(listing.lines, std::size_t(text.size() / 16) + 1);
     ForEachLine(text, [&](qsizetype start, qsizetype length) {
         listing.lines.push_back({quint32(start), quint32(length)});
         pump.SmallStep();
@@ -312,12 +350,7 @@ ContentTree BuildTree(Listing listing, JobProgress &progress)
     std::size_t line = 0;
     for (; line < count && !progress.Cancelled(); ++line) {
         const bool eventsProcessed = pump.SmallStep();
-#if defined(__GNUC__)
-        // Sorted lines lie all over the text: their first bytes are asked for a few lines ahead.
-        constexpr std::size_t kLinesAhead = 16;
-        if (line + kLinesAhead < count)
-            __builtin_prefetch(listing.text.constData() + listing.lines[line + kLinesAhead].start);
-#endif
+        PrefetchAhead(listing, line);
         if (res == NoNode)
             res = builder.AddPath(RootNode, u"res");
         builder.AddPath(res, listing.Line(line));
