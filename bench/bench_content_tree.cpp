@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <clocale>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "collation.h"
@@ -99,7 +99,7 @@ public:
     QElapsedTimer sinceEvents;
     qint64 buildStartMs = 0;
     qint64 longestStretchMs = 0;
-    qint64 longestStretchEndMs = 0;  // when it ended, from the start of the load
+    qint64 longestStretchEndMs = 0; // when it ended, from the start of the load
     // The window thread's own processor time between events: on a busy machine a stretch also
     // holds the time the thread waited for a processor, which this leaves out.
     double cpuAtEvents = 0;
@@ -216,7 +216,8 @@ int main(int argc, char **argv)
     std::printf("  %-44s %10.1f MB  (at %lld ms)\n", "  largest seen between window events",
                 double(observer.largestResidentKb) / 1024, observer.largestResidentAtMs);
     PrintGoal("peak memory per line", double(peakKb) * 1024 / double(lineCount), "bytes", 250);
-    std::printf("  %-44s %10.1f bytes\n", "  of which the load's own", double(peakKb - beforeKb) * 1024 / double(lineCount));
+    std::printf("  %-44s %10.1f bytes\n", "  of which the load's own",
+                double(peakKb - beforeKb) * 1024 / double(lineCount));
 
     // Expanding: the largest folder with its ancestors open, then everything.
     const NodeId big = BiggestFolder(tree);
@@ -243,8 +244,8 @@ int main(int argc, char **argv)
     // Searches: a text found nowhere walks every node.
     NodeId found = RootNode;
     const double findMs = TimeMs([&] { found = FindNextMatch(tree, RootNode, u"#nowhere#"); });
-    PrintGoal(found == NoNode ? "FindNextMatch over the whole tree" : "FindNextMatch (found something!)", findMs,
-              "ms", 100, true);
+    PrintGoal(found == NoNode ? "FindNextMatch over the whole tree" : "FindNextMatch (found something!)", findMs, "ms",
+              100, true);
     const double missMs = TimeMs([&] { view.keyboardSearch(QStringLiteral("#")); });
     PrintGoal("type-ahead step, no match", missMs, "ms", 50, true);
     const NodeId lastInBig = tree.Child(big, tree.ChildCount(big) - 1);
@@ -255,8 +256,8 @@ int main(int argc, char **argv)
         view.viewport()->repaint();
     });
     const bool hitTarget = view.Model()->NodeOf(view.currentIndex()) == lastInBig;
-    PrintGoal(hitTarget ? "type-ahead step, hit in the big folder" : "type-ahead step (another node hit!)", hitMs,
-              "ms", 50, true);
+    PrintGoal(hitTarget ? "type-ahead step, hit in the big folder" : "type-ahead step (another node hit!)", hitMs, "ms",
+              50, true);
 
     // The same with every folder open: the view then holds a row for every node.
     view.expandAll();

@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     const qint64 sizeMiB = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
     const qint64 size = sizeMiB << 20;
     const QString path = EnsureDataFile(size);
-    ReadInBlocks(path, 1 << 20, [](const char *, qint64) {});  // into the page cache
+    ReadInBlocks(path, 1 << 20, [](const char *, qint64) {}); // into the page cache
 
     std::printf("file: %s, %lld MiB, in the page cache\n", qPrintable(path), sizeMiB);
     double bestPlain = 0;
@@ -84,14 +84,13 @@ int main(int argc, char **argv)
         quint32 sink = 0;
         const double summed = Throughput(size, [&] {
             quint32 value = 0xFFFFFFFF;
-            ReadInBlocks(path, block, [&](const char *data, qint64 count) {
-                value = UpdateCRC32(value, data, std::size_t(count));
-            });
+            ReadInBlocks(path, block,
+                         [&](const char *data, qint64 count) { value = UpdateCRC32(value, data, std::size_t(count)); });
             sink ^= value;
         });
         bestPlain = qMax(bestPlain, plain);
-        std::printf("block %5lld KiB: plain reading %6.2f GB/s, reading + CRC-32 %6.2f GB/s (%.2fx)%s\n",
-                    block >> 10, plain, summed, summed / plain, sink == 1 ? " " : "");
+        std::printf("block %5lld KiB: plain reading %6.2f GB/s, reading + CRC-32 %6.2f GB/s (%.2fx)%s\n", block >> 10,
+                    plain, summed, summed / plain, sink == 1 ? " " : "");
     }
     // Reading and summing take turns on one thread, so the sum of their times per byte is the
     // floor of what any one-thread checksum of a file can cost.

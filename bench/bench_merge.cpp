@@ -83,7 +83,8 @@ void EnsurePristineTrees(const QString &pristine, int files)
             if (i % 40 == 1)
                 bytes.append('+');
         }
-        WriteFile(pristine + QStringLiteral("/new") + RelativePath(i), bytes, kind == Kind::Same ? modified : QDateTime::currentDateTime());
+        WriteFile(pristine + QStringLiteral("/new") + RelativePath(i), bytes,
+                  kind == Kind::Same ? modified : QDateTime::currentDateTime());
     }
     WriteFile(marker, {}, modified);
 }
@@ -172,7 +173,10 @@ struct Scene {
     bool alternativeFolder;
 
     QString Output() const { return work + QStringLiteral("/out"); }
-    QString Source() const { return alternativeFolder ? work + QStringLiteral("/alt") : Output() + QStringLiteral("/tmp"); }
+    QString Source() const
+    {
+        return alternativeFolder ? work + QStringLiteral("/alt") : Output() + QStringLiteral("/tmp");
+    }
 
     void Prepare() const
     {
@@ -218,8 +222,8 @@ struct Contest {
     const char *title;
     Scene scene;
     bool keepBackups;
-    Figures merge;  // until the temporary tree is gone too
-    Figures returned;  // until the merge returns
+    Figures merge;    // until the temporary tree is gone too
+    Figures returned; // until the merge returns
     Figures rsync;
     Figures rsyncDryRun;
     qsizetype transferred = 0;
@@ -240,12 +244,14 @@ struct Contest {
     void Print(const Figures &reading) const
     {
         std::printf("%s (%lld entries transferred)\n", title, qlonglong(transferred));
-        std::printf("  until the merge returns:   %5.2f s; to rsync --checksum --dry-run (%5.2f s) %.2fx (goal <= 0.70x)\n",
-                    returned.wall, rsyncDryRun.wall, returned.wall / rsyncDryRun.wall);
+        std::printf(
+            "  until the merge returns:   %5.2f s; to rsync --checksum --dry-run (%5.2f s) %.2fx (goal <= 0.70x)\n",
+            returned.wall, rsyncDryRun.wall, returned.wall / rsyncDryRun.wall);
         std::printf("  until the tree is gone:    %5.2f s; to rsync --checksum --dry-run %.2fx (goal <= 1.50x)\n",
                     merge.wall, merge.wall / rsyncDryRun.wall);
-        std::printf("  CompareAndMerge: %5.2f s, processor %5.2f s; to reading %.2fx, processor %.2fx (goal <= 1.30x)\n",
-                    merge.wall, merge.processor, merge.wall / reading.wall, merge.processor / reading.processor);
+        std::printf(
+            "  CompareAndMerge: %5.2f s, processor %5.2f s; to reading %.2fx, processor %.2fx (goal <= 1.30x)\n",
+            merge.wall, merge.processor, merge.wall / reading.wall, merge.processor / reading.processor);
         std::printf("  rsync:           %5.2f s, processor %5.2f s; CompareAndMerge to rsync %.2fx, processor %.2fx "
                     "(goal <= 1.00x)\n",
                     rsync.wall, rsync.processor, merge.wall / rsync.wall, merge.processor / rsync.processor);
@@ -270,14 +276,19 @@ int main(int argc, char **argv)
     qint64 bytes = 0;
     Contest contests[] = {
         {"normal mode (moves, temporary tree removed) against rsync --remove-source-files and rm -rf",
-         {pristine, work, false}, false, {}, {}, {}, {}},
+         {pristine, work, false},
+         false,
+         {},
+         {},
+         {},
+         {}},
         {"normal mode with backups against rsync --backup", {pristine, work, false}, true, {}, {}, {}, {}},
         {"alternative-folder mode (copies) against rsync", {pristine, work, true}, false, {}, {}, {}, {}},
     };
     for (int round = 0; round < rounds; ++round) {
-        reading.Measure([&] { ReadTree(pristine); }, [&] {
-            bytes = ReadTree(pristine + QStringLiteral("/out")) + ReadTree(pristine + QStringLiteral("/new"));
-        });
+        reading.Measure(
+            [&] { ReadTree(pristine); },
+            [&] { bytes = ReadTree(pristine + QStringLiteral("/out")) + ReadTree(pristine + QStringLiteral("/new")); });
         for (Contest &contest : contests)
             contest.RunRound();
     }

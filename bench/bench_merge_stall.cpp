@@ -37,7 +37,10 @@ class QuietPrompts final : public UserPrompts {
 public:
     void ShowMessage(QWidget *, const QString &) override {}
     void ShowError(QWidget *, const QString &) override {}
-    QString AskText(QWidget *, const QString &, const QString &, const QString &defaultText) override { return defaultText; }
+    QString AskText(QWidget *, const QString &, const QString &, const QString &defaultText) override
+    {
+        return defaultText;
+    }
     QString PickFolder(QWidget *, const QString &, const QString &, bool) override { return {}; }
 };
 
@@ -127,16 +130,16 @@ int main(int argc, char **argv)
     for (int round = 0; round < kRounds; ++round) {
         QString temporary = LayPair(pristine);
         onWindowThread = qMin(onWindowThread, LongestStall([&] {
-            MergeRequest request{temporary, UnpackDir, false, false, true};
-            PumpingObserver observer;
-            CompareAndMerge(request, observer);
-        }));
+                                  MergeRequest request{temporary, UnpackDir, false, false, true};
+                                  PumpingObserver observer;
+                                  CompareAndMerge(request, observer);
+                              }));
         temporary = LayPair(pristine);
         offWindowThread = qMin(offWindowThread, LongestStall([&] {
-            MergeRequest request{temporary, UnpackDir, false, false, true};
-            ProgressPanel progress(&bar, &label);
-            ShowMergeResult(&window, &details, CompareAndMergeInBackground(request, progress));
-        }));
+                                   MergeRequest request{temporary, UnpackDir, false, false, true};
+                                   ProgressPanel progress(&bar, &label);
+                                   ShowMergeResult(&window, &details, CompareAndMergeInBackground(request, progress));
+                               }));
     }
     RemoveTree(NativePath(kDataDir + QStringLiteral("/out")));
     SetPrompts(nullptr);

@@ -30,7 +30,7 @@ using namespace zelq;
 namespace {
 
 class QuietObserver : public JobProgress {
-  public:
+public:
     void SetMaximum(int) override {}
     void SetPosition(int) override {}
     void SetLabel(const QString &, const QString &) override {}
@@ -45,8 +45,8 @@ QString PathOf(quint64 number)
     return QStringLiteral("world/zone_%1/cell_%2/obj_%3.")
                .arg(number / 1000, 4, 10, QLatin1Char('0'))
                .arg(number / 100 % 10, 2, 10, QLatin1Char('0'))
-               .arg(number, 7, 10, QLatin1Char('0')) +
-           QString::fromUtf16(kExtensions[number % 4]);
+               .arg(number, 7, 10, QLatin1Char('0'))
+           + QString::fromUtf16(kExtensions[number % 4]);
 }
 
 struct SnapshotPair {
@@ -103,8 +103,8 @@ int main(int argc, char **argv)
     const QString listing = work.filePath(QStringLiteral("listing"));
     {
         const SnapshotPair made = MakeSnapshots(files, perMille);
-        if (!made.current.Save(longListing).Ok() || !made.baseline.Save(saved).Ok() ||
-            !WriteListing(listing, made.current.ShortListing())) {
+        if (!made.current.Save(longListing).Ok() || !made.baseline.Save(saved).Ok()
+            || !WriteListing(listing, made.current.ShortListing())) {
             std::fprintf(stderr, "cannot write the listings into %s\n", qPrintable(work.path()));
             return 1;
         }

@@ -36,7 +36,8 @@ double ProcessorSeconds()
 QStringList DemoFiles(const QString &binDir)
 {
     QProcess unpacker;
-    unpacker.start(binDir + QStringLiteral("/zelqunpack"), {QStringLiteral("-l"), binDir + QStringLiteral("/res_packages")});
+    unpacker.start(binDir + QStringLiteral("/zelqunpack"),
+                   {QStringLiteral("-l"), binDir + QStringLiteral("/res_packages")});
     unpacker.waitForFinished(-1);
     QString text = QString::fromUtf8(unpacker.readAllStandardOutput());
     text.remove(QChar(0xFEFF));

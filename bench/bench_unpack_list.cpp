@@ -104,7 +104,7 @@ int main(int argc, char *argv[])
     window.LB_UnpackKeyDown(deleteKey);
     Report("delete 100,000 selected entries", timer.elapsed(), 500);
 
-    std::printf("entries: %lld after adding, %d after pasting, %d after deleting\n",
-                static_cast<long long>(afterAdd), rows, list->Entries().rowCount());
+    std::printf("entries: %lld after adding, %d after pasting, %d after deleting\n", static_cast<long long>(afterAdd),
+                rows, list->Entries().rowCount());
     return 0;
 }

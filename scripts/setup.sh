@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libzi
           libicu-dev fonts-dejavu-core xvfb xdotool x11-utils unzip zlib1g-dev openbox xclip)
 # The windows' font (a free Tahoma) and Qt's own texts in Russian.
 packages+=(fonts-wine qt6-translations-l10n)
+# The format check of CI.
+packages+=(clang-format)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -6,15 +6,18 @@
 namespace zelq {
 
 // Why an operation produced nothing, in words for the user (the path concerned included).
-template <typename Text> struct Failure {
+template <typename Text>
+struct Failure {
     Text text;
 };
-template <typename Text> Failure(Text) -> Failure<Text>;
+template <typename Text>
+Failure(Text) -> Failure<Text>;
 
 // The value of an operation that can fail, or why it failed. Every fallible operation of the
 // program answers with it: Text is QString in the program (see core's Result) and std::string
 // in the unpacker, which does without Qt.
-template <typename T, typename Text> class BasicResult {
+template <typename T, typename Text>
+class BasicResult {
 public:
     BasicResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     BasicResult(Failure<Text> failure) : state_(std::in_place_index<1>, std::move(failure.text)) {}
@@ -29,7 +32,8 @@ private:
 };
 
 // An operation that gives nothing but can fail.
-template <typename Text> class BasicResult<void, Text> {
+template <typename Text>
+class BasicResult<void, Text> {
 public:
     BasicResult() = default;
     BasicResult(Failure<Text> failure) : error_(std::move(failure.text)), failed_(true) {}

@@ -22,7 +22,7 @@ namespace {
 
 struct TemporaryFileWrite {
     Result<> result;
-    bool noTemporaryFile = false;  // it failed because the temporary file could not be made
+    bool noTemporaryFile = false; // it failed because the temporary file could not be made
 };
 
 #ifdef Q_OS_WIN
@@ -101,8 +101,8 @@ TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArr
     if (fd < 0)
         return {ErrorAt(path), true};
     // A replaced file keeps its permissions.
-    const bool written = (!replacing || ::fchmod(fd, status.st_mode & 07777) == 0) && WriteAll(fd, bytes)
-                         && ::fsync(fd) == 0;
+    const bool written =
+        (!replacing || ::fchmod(fd, status.st_mode & 07777) == 0) && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int error = written ? errno : writeError;

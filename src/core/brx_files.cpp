@@ -122,8 +122,9 @@ private:
             if (!fs::exists(status))
                 return {};
             if (IsLinkOrJunction(status))
-                return Fail(QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message())
-                            + u' ' + DisplayPath(step));
+                return Fail(
+                    QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message())
+                    + u' ' + DisplayPath(step));
             if (end == fs::path::string_type::npos)
                 return {};
         }
@@ -136,14 +137,13 @@ private:
     const fs::path destinationRoot_;
     fs::path preparedFolder_;
     Result<> preparedFailure_;
-    std::unordered_set<fs::path::string_type> written_;  // targets and backups of this merge
+    std::unordered_set<fs::path::string_type> written_; // targets and backups of this merge
 };
 
 // For every entry, whether it is a file with the same content as its target (HaveSameContent),
 // found on two threads at once: reading the files is most of a merge's time. The calling
 // thread takes its share and lets the window handle its events between entries.
-std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const Merger &merger,
-                                     JobProgress &progress)
+std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const Merger &merger, JobProgress &progress)
 {
     std::vector<char> same(entries.size(), 0);
     // Entries are handed out a few at a time, so that both threads stay busy to the end.
@@ -213,7 +213,8 @@ fs::path ChildPath(const fs::path &directory, const fs::path &name)
 
 } // namespace
 
-void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list, const std::function<void()> &betweenEntries)
+void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
+                        const std::function<void()> &betweenEntries)
 {
     if (directory.empty())
         return;

@@ -14,10 +14,10 @@ namespace zelq {
 // Bringing the new and changed files of a fresh unpack into the output directory.
 
 struct MergeRequest {
-    QString sourceRoot;       // the tree the new files are taken from
-    QString destinationRoot;  // the output directory
-    bool copyInsteadOfMove = false;  // alternative-folder mode: the source tree stays as it was
-    bool keepBackups = false;        // a replaced file is kept as <name>.bak
+    QString sourceRoot;             // the tree the new files are taken from
+    QString destinationRoot;        // the output directory
+    bool copyInsteadOfMove = false; // alternative-folder mode: the source tree stays as it was
+    bool keepBackups = false;       // a replaced file is kept as <name>.bak
     // The source is a temporary tree, removed afterwards: set aside under a temporary name
     // before the merge returns and removed in the background (WaitForBackgroundRemovals).
     bool removeSourceTree = false;
@@ -34,9 +34,9 @@ struct MergeResult {
 // Transfers every entry of the source tree that is new or differs from its counterpart under
 // the destination root. Progress goes to `progress` from the calling thread; the merge is
 // never cancelled. Which files are unchanged is found out for all entries, on two threads, before the
-// first transfer; transfers then run one by one in list order. The program's temporary files in the source tree are never transferred. Nothing is
-// written through a link below the destination root: an entry whose way there passes one is a
-// failure. Leftovers of earlier, stopped merges in the folders it writes to are removed.
+// first transfer; transfers then run one by one in list order. The program's temporary files in the source tree are
+// never transferred. Nothing is written through a link below the destination root: an entry whose way there passes one
+// is a failure. Leftovers of earlier, stopped merges in the folders it writes to are removed.
 MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress);
 
 // CompareAndMerge on a thread of its own, while the calling thread goes on handling its events,

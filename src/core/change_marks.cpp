@@ -33,10 +33,7 @@ SubtreeCounts CountFiles(const ContentTree &tree, const ChangeMarks &marks)
     return counts;
 }
 
-QString PathBelowTop(const QStringList &namesFromTop)
-{
-    return namesFromTop.mid(1).join(u'/');
-}
+QString PathBelowTop(const QStringList &namesFromTop) { return namesFromTop.mid(1).join(u'/'); }
 
 } // namespace
 

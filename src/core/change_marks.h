@@ -21,7 +21,7 @@ enum ChangeMark : quint8 {
 // One mark per node of a ContentTree, made from the difference of the snapshots the tree was
 // loaded with. Removed files have no node, so they mark nothing.
 class ChangeMarks {
-  public:
+public:
     ChangeMarks() = default;
     static ChangeMarks ForTree(const ContentTree &tree, const SnapshotDifference &difference);
 
@@ -32,7 +32,7 @@ class ChangeMarks {
     // How many nodes are marked new or changed files.
     qsizetype ChangedFileCount() const { return changedFiles_; }
 
-  private:
+private:
     std::vector<quint8> marks_;
     qsizetype changedFiles_ = 0;
 };

@@ -9,8 +9,8 @@ namespace zelq {
 
 // How a wait for a child program ended.
 enum class WaitEnd {
-    ChildEnded,   // the program ran to its end
-    Interrupted,  // the program is quitting: the wait was given up and the child runs on
+    ChildEnded,  // the program ran to its end
+    Interrupted, // the program is quitting: the wait was given up and the child runs on
 };
 
 // Starts other programs and waits for them, the window going on handling its events

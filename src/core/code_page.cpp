@@ -142,10 +142,7 @@ QString CodePage::FromAnsi(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-QByteArray CodePage::ToAnsi(QStringView text, bool *lossless)
-{
-    return Encode(AnsiName(), text, lossless);
-}
+QByteArray CodePage::ToAnsi(QStringView text, bool *lossless) { return Encode(AnsiName(), text, lossless); }
 
 QByteArray CodePage::ToOem(QStringView text)
 {

@@ -35,10 +35,7 @@ std::wstring &CurrentLocale()
 }
 
 // The system refuses a null pointer even for no characters.
-const wchar_t *Units(QStringView text)
-{
-    return text.isNull() ? L"" : reinterpret_cast<const wchar_t *>(text.utf16());
-}
+const wchar_t *Units(QStringView text) { return text.isNull() ? L"" : reinterpret_cast<const wchar_t *>(text.utf16()); }
 
 // Appends the key of `text` under `locale` to `keys`, its closing zero byte included.
 template <typename Bytes>
@@ -55,9 +52,8 @@ void AppendKey(const std::wstring &locale, QStringView text, Bytes &keys)
         return;
     }
     keys.resize(start + decltype(start)(needed));
-    const int written =
-        ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length,
-                        reinterpret_cast<wchar_t *>(keys.data() + start), needed, nullptr, nullptr, 0);
+    const int written = ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length,
+                                        reinterpret_cast<wchar_t *>(keys.data() + start), needed, nullptr, nullptr, 0);
     keys.resize(start + decltype(start)(written > 0 ? written : 0));
 }
 
@@ -147,7 +143,7 @@ void FoldCase(QStringView text, std::vector<char16_t> &folded)
         U16_NEXT(units, at, size, c);
         c = u_foldCase(c, U_FOLD_CASE_DEFAULT);
         if (U16_LENGTH(c) == 2 && std::size_t(out + 2) > folded.size())
-            folded.resize(folded.size() + 1);  // a BMP letter whose fold lies beyond it
+            folded.resize(folded.size() + 1); // a BMP letter whose fold lies beyond it
         U16_APPEND_UNSAFE(folded.data(), out, c);
     }
     folded.resize(std::size_t(out));
@@ -168,7 +164,7 @@ bool NeedsTieBreak(const std::vector<char16_t> &folded)
 // their order: units below 0x7F take one byte, the others three.
 void AppendTieBreak(const std::vector<char16_t> &folded, std::vector<unsigned char> &keys)
 {
-    keys.back() = 0x01;  // the collator's closing zero becomes a level separator
+    keys.back() = 0x01; // the collator's closing zero becomes a level separator
     for (const char16_t unit : folded) {
         if (unit < 0x7F) {
             keys.push_back(static_cast<unsigned char>(unit + 1));
@@ -204,10 +200,7 @@ void AppendKey(const UCollator *collator, QStringView text, std::vector<char16_t
 
 } // namespace
 
-int Collation::Compare(QStringView a, QStringView b)
-{
-    return SortKey(a).compare(SortKey(b));
-}
+int Collation::Compare(QStringView a, QStringView b) { return SortKey(a).compare(SortKey(b)); }
 
 QByteArray Collation::SortKey(QStringView text)
 {

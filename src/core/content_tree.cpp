@@ -70,13 +70,13 @@ bool ContentTree::PreOrderLess(NodeId a, NodeId b) const
         x = Parent(x);
     for (; depthY > depthX; --depthY)
         y = Parent(y);
-    if (x == y)  // one lies below the other: the ancestor comes first
+    if (x == y) // one lies below the other: the ancestor comes first
         return x == a;
     while (Parent(x) != Parent(y)) {
         x = Parent(x);
         y = Parent(y);
     }
-    return x < y;  // siblings are numbered in their order
+    return x < y; // siblings are numbered in their order
 }
 
 ContentTreeBuilder::ContentTreeBuilder(qsizetype maxNodes, qsizetype expectedNameUnits)
@@ -158,7 +158,7 @@ NodeId ContentTreeBuilder::FindOrAddChild(NodeId parent, QStringView name, qsize
     NodeId node = NodeOf(index_[slot]);
     if (node == RootNode) {
         created = true;
-        if (nodes_.size() * 4 > IndexSize() * 3) {  // a fuller index makes probes long
+        if (nodes_.size() * 4 > IndexSize() * 3) { // a fuller index makes probes long
             SetIndexSize(indexBits_ + 1);
             slot = FindSlot(parent, name, hash);
         }
@@ -202,9 +202,9 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     // The children of each node get one block of consecutive numbers, the blocks in the
     // builder's order of the parents. Memory is filled front to back, a page at a time between
     // steps, rather than cleared in one go.
-    std::vector<NodeId> firstChild;  // by builder number: the finished number of the first child
+    std::vector<NodeId> firstChild; // by builder number: the finished number of the first child
     ReserveLarge(firstChild, count);
-    std::vector<NodeId> nextInBlock;  // by builder number: the finished number of the next child
+    std::vector<NodeId> nextInBlock; // by builder number: the finished number of the next child
     ReserveLarge(nextInBlock, count);
     NodeId blockStart = 1;
     for (std::size_t node = 0; node < count; ++node) {
@@ -215,7 +215,7 @@ ContentTree ContentTreeBuilder::Finish(const std::function<void()> &step) &&
     }
     // A parent is added before its children, so numbering the nodes in the builder's order
     // fills each block in the children's order.
-    std::vector<NodeId> finished;  // by builder number: the finished number
+    std::vector<NodeId> finished; // by builder number: the finished number
     ReserveLarge(finished, count);
     finished.push_back(RootNode);
     // By finished number: the builder number. Every place but the root's is written below;

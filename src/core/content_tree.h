@@ -72,7 +72,7 @@ private:
         quint32 nameLength;
     };
     std::vector<Node> nodes_;
-    std::vector<char16_t> names_;  // every node's name, one after another
+    std::vector<char16_t> names_; // every node's name, one after another
 };
 
 // Grows a content tree path by path and hands it over finished. Node numbers given out by the
@@ -132,9 +132,9 @@ private:
     std::vector<Node> nodes_;
     std::vector<quint32> childCounts_;
     std::vector<char16_t> names_;
-    std::unique_ptr<IndexSlot[], FreeMemory> index_;  // open addressing over (parent, name)
+    std::unique_ptr<IndexSlot[], FreeMemory> index_; // open addressing over (parent, name)
     int indexBits_ = 0;
-    std::vector<NodeId> previousPath_;  // the nodes of the previous AddPath, by depth
+    std::vector<NodeId> previousPath_; // the nodes of the previous AddPath, by depth
 };
 
 // The resolved selection in tree order: `selected` sorted in pre-order without duplicates,

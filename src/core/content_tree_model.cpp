@@ -15,7 +15,7 @@ constexpr quintptr IdSpread = sizeof(quintptr) == 8 ? quintptr(0x9E3779B97F4A7C1
 
 constexpr quintptr InverseOf(quintptr odd)
 {
-    quintptr inverse = odd;  // correct to 3 bits; each step doubles the correct bits
+    quintptr inverse = odd; // correct to 3 bits; each step doubles the correct bits
     for (int i = 0; i < 6; ++i)
         inverse *= 2 - odd * inverse;
     return inverse;
@@ -107,8 +107,8 @@ QModelIndex ContentTreeModel::index(int row, int column, const QModelIndex &pare
     if (!hasIndex(row, column, parent))
         return {};
     const NodeId parentNode = NodeOf(parent);
-    const NodeId node = onlyChanged_ ? marked_[MarkedChildren(parentNode).first + std::size_t(row)]
-                                     : tree_.Child(parentNode, row);
+    const NodeId node =
+        onlyChanged_ ? marked_[MarkedChildren(parentNode).first + std::size_t(row)] : tree_.Child(parentNode, row);
     return createIndex(row, column, InternalIdOf(node));
 }
 

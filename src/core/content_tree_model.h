@@ -77,7 +77,7 @@ private:
 
     ContentTree tree_;
     ChangeMarks marks_;
-    std::vector<NodeId> marked_;  // every node with a mark, in ascending number
+    std::vector<NodeId> marked_; // every node with a mark, in ascending number
     bool onlyChanged_ = false;
     ChangeMarkTexts markTexts_;
 };

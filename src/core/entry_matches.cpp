@@ -100,8 +100,8 @@ std::vector<EntryMatch> EntryMatcher::Match(const QStringList &entries) const
             // The pattern is matched against the names of the files at any depth below.
             for (NodeId node = tree.Next(folder); node != NoNode && tree.Depth(node) > tree.Depth(folder);
                  node = tree.Next(node)) {
-                if (!tree.HasChildren(node) &&
-                    MatchesWildcard(filter.Pattern(), tree.Name(node).toString().toStdString()))
+                if (!tree.HasChildren(node)
+                    && MatchesWildcard(filter.Pattern(), tree.Name(node).toString().toStdString()))
                     add(match, node);
             }
         }

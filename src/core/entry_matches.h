@@ -43,8 +43,8 @@ private:
     const ContentTree &tree_;
     const PackageSnapshot *snapshot_;
     std::unique_ptr<TreePathIndex> index_;
-    std::vector<quint64> files_;  // per node: the files of its subtree
-    std::vector<quint64> bytes_;  // per node: their bytes, as the snapshot gives them
+    std::vector<quint64> files_; // per node: the files of its subtree
+    std::vector<quint64> bytes_; // per node: their bytes, as the snapshot gives them
 };
 
 } // namespace zelq

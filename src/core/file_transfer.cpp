@@ -97,7 +97,8 @@ Result<> BackUp(const fs::path &target)
     if (fs::equivalent(target, backup, error))
         return {};
     std::optional<fs::path> staged = CreateUnderFreeName(
-        target, [&](const fs::path &name, std::error_code &linkError) { fs::create_hard_link(target, name, linkError); },
+        target,
+        [&](const fs::path &name, std::error_code &linkError) { fs::create_hard_link(target, name, linkError); },
         error);
     if (!staged)
         staged = StageCopy(target, target, error);

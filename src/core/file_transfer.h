@@ -19,7 +19,7 @@ enum class TransferKind { Move, Copy };
 // concerned. Whenever the operation stops, `to` holds either its
 // whole old or its whole new content, and the backup the whole old content.
 Result<> TransferEntry(const std::filesystem::path &from, const std::filesystem::path &to, TransferKind kind,
-                          bool keepBackup);
+                       bool keepBackup);
 
 // The name under which TransferEntry keeps the old content of `target`.
 std::filesystem::path BackupName(const std::filesystem::path &target);

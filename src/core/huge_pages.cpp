@@ -23,7 +23,7 @@ void AskForHugePages(const void *data, std::size_t bytes)
     const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
     if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);  // advice only: a refusal is harmless
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE); // advice only: a refusal is harmless
 }
 
 #else

@@ -149,7 +149,7 @@ QList<IniFile::Line> IniFile::SplitUtf16(QByteArrayView bytes, Encoding encoding
     const auto unitAt = [&](qsizetype unit) {
         const void *at = bytes.data() + 2 * unit;
         return QChar(encoding == Encoding::Utf16LittleEndian ? qFromLittleEndian<char16_t>(at)
-                                                              : qFromBigEndian<char16_t>(at));
+                                                             : qFromBigEndian<char16_t>(at));
     };
     const qsizetype units = bytes.size() / 2;
     QList<Line> lines;

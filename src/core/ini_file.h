@@ -52,14 +52,14 @@ private:
     enum class Encoding { Ansi, Utf16LittleEndian, Utf16BigEndian };
 
     struct Line {
-        QString text;    // without its line end
-        QString end;     // "\r\n", "\n", "\r", or empty on a last line without one
-        QByteArray raw;  // the bytes of text and end as they are in the file
+        QString text;   // without its line end
+        QString end;    // "\r\n", "\n", "\r", or empty on a last line without one
+        QByteArray raw; // the bytes of text and end as they are in the file
     };
 
     struct KeyLine {
-        qsizetype index = -1;  // the key's line, or -1
-        qsizetype insertAt = -1;  // where a missing key goes, or -1 when the section is missing
+        qsizetype index = -1;    // the key's line, or -1
+        qsizetype insertAt = -1; // where a missing key goes, or -1 when the section is missing
     };
 
     static QList<Line> SplitAnsi(QByteArrayView bytes);
@@ -76,7 +76,7 @@ private:
     Encoding encoding_ = Encoding::Ansi;
     QByteArray byteOrderMark_;
     QList<Line> lines_;
-    QByteArray oddByte_;  // a UTF-16 file's last byte when the byte count is odd
+    QByteArray oddByte_; // a UTF-16 file's last byte when the byte count is odd
 };
 
 // Converts the text of an integer value: optional leading blanks, an optional sign, then

@@ -7,25 +7,70 @@ namespace zelq {
 // Every text of the interface that depends on the language.
 enum class TextId {
     // program-wide texts
-    Unpacking, Of, BuildingTree, PathError, SearchDone, NoNewFiles, CompareFiles,
-    AddPathCaption, AddPathPrompt, FailuresListed, EntryMatchesFiles, EntryMatchesFilesAndBytes,
+    Unpacking,
+    Of,
+    BuildingTree,
+    PathError,
+    SearchDone,
+    NoNewFiles,
+    CompareFiles,
+    AddPathCaption,
+    AddPathPrompt,
+    FailuresListed,
+    EntryMatchesFiles,
+    EntryMatchesFilesAndBytes,
     EntryMatchesNothing,
     // main window
-    MainGetContents, MainAddToListHint, MainUnpack, MainUnpackHint, MainCancel, MainSettings,
-    MainSearchLabel, MainUnpackListLabel, MainContentTreeLabel, MainCompareMenuItem,
-    MainOnlyChanged, MainOnlyChangedHint, MainChanges, MainChangesHint,
+    MainGetContents,
+    MainAddToListHint,
+    MainUnpack,
+    MainUnpackHint,
+    MainCancel,
+    MainSettings,
+    MainSearchLabel,
+    MainUnpackListLabel,
+    MainContentTreeLabel,
+    MainCompareMenuItem,
+    MainOnlyChanged,
+    MainOnlyChangedHint,
+    MainChanges,
+    MainChangesHint,
     // marks of the content tree
-    MarkNew, MarkChanged, MarkHoldsChanges, MarkNewHint, MarkChangedHint, MarkHoldsChangesHint,
+    MarkNew,
+    MarkChanged,
+    MarkHoldsChanges,
+    MarkNewHint,
+    MarkChangedHint,
+    MarkHoldsChangesHint,
     // settings window
-    SettingsLang, SettingsPackPath, SettingsUnpackPath, SettingsCompareFolder, SettingsUserPath,
-    SettingsSaveChoice, SettingsCheckCRC, SettingsCheckCRCHint, SettingsBackupFiles,
-    SettingsAutoTree, SettingsAutoUnpack, SettingsOpenFolder,
+    SettingsLang,
+    SettingsPackPath,
+    SettingsUnpackPath,
+    SettingsCompareFolder,
+    SettingsUserPath,
+    SettingsSaveChoice,
+    SettingsCheckCRC,
+    SettingsCheckCRCHint,
+    SettingsBackupFiles,
+    SettingsAutoTree,
+    SettingsAutoUnpack,
+    SettingsOpenFolder,
     // new files window
     DetailsCaption,
     // what changed window
-    ChangesCaption, ChangesSummary, ChangesColumnChange, ChangesColumnSize, ChangesColumnPath,
-    ChangeNew, ChangeChanged, ChangeRemoved, ChangesAddToList, ChangesAddToListHint, ChangesCopy,
-    ChangesSave, ChangesSaveCaption,
+    ChangesCaption,
+    ChangesSummary,
+    ChangesColumnChange,
+    ChangesColumnSize,
+    ChangesColumnPath,
+    ChangeNew,
+    ChangeChanged,
+    ChangeRemoved,
+    ChangesAddToList,
+    ChangesAddToListHint,
+    ChangesCopy,
+    ChangesSave,
+    ChangesSaveCaption,
 };
 
 // The language index of the settings: 0 is Russian, anything else English.
@@ -41,10 +86,10 @@ inline QString sNoNewFiles;
 inline QString sCompareFiles;
 inline QString sAddPathCaption;
 inline QString sAddPathPrompt;
-inline QString sFailuresListed;  // %1 failures listed of %2
+inline QString sFailuresListed; // %1 failures listed of %2
 // The hint of an unpack-list entry: what it extracts from the loaded contents.
-inline QString sEntryMatchesFiles;          // %1 files
-inline QString sEntryMatchesFilesAndBytes;  // %1 files, %2 bytes
+inline QString sEntryMatchesFiles;         // %1 files
+inline QString sEntryMatchesFilesAndBytes; // %1 files, %2 bytes
 inline QString sEntryMatchesNothing;
 
 void ApplyProgramTexts(int languageIndex);

@@ -72,13 +72,13 @@ private:
     static constexpr std::size_t ParallelKeysFrom = 1 << 14;
 
     struct Item {
-        quint64 chunk;  // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
+        quint64 chunk; // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
         quint32 line;
     };
     struct Group {
         std::size_t begin;
         std::size_t end;
-        std::size_t depth;  // key bytes already equal within the group
+        std::size_t depth; // key bytes already equal within the group
     };
 
     // The keys of the lines before `split_` are made here and the others' on a second thread,
@@ -136,7 +136,7 @@ private:
             return;
         const ListingLine &last = listing_.lines[end - 1];
         const std::size_t units = last.start + last.length - listing_.lines[begin].start;
-        constexpr std::size_t kKeyBytesPerUnit = 3;  // a Latin letter takes about 2
+        constexpr std::size_t kKeyBytesPerUnit = 3; // a Latin letter takes about 2
         constexpr std::size_t kKeyBytesPerLine = 16;
         ReserveLarge(run.keys, units * kKeyBytesPerUnit + (end - begin) * kKeyBytesPerLine);
     }
@@ -198,7 +198,7 @@ private:
             items_[group.begin + i].line = lines[i];
             pump_.SmallStep();
         }
-        for (std::size_t digit = 0x100; digit <= 0xFFFF; ++digit) {  // a zero first byte: keys ended
+        for (std::size_t digit = 0x100; digit <= 0xFFFF; ++digit) { // a zero first byte: keys ended
             if (starts[digit + 1] - starts[digit] > 1 && (digit & 0xFF) != 0)
                 groups.push_back({group.begin + starts[digit], group.begin + starts[digit + 1], group.depth + 2});
         }
@@ -217,7 +217,8 @@ private:
         for (auto run = begin; run != end;) {
             const auto runEnd = std::find_if(run, end, [&](const Item &item) { return item.chunk != run->chunk; });
             if (runEnd - run > 1 && (run->chunk & 0xFF) != 0)
-                groups.push_back({std::size_t(run - items_.begin()), std::size_t(runEnd - items_.begin()), group.depth + 8});
+                groups.push_back(
+                    {std::size_t(run - items_.begin()), std::size_t(runEnd - items_.begin()), group.depth + 8});
             run = runEnd;
         }
     }
@@ -259,12 +260,13 @@ qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
         PrefetchAhead(listing, i);
         const QStringView line = listing.Line(i);
         qsizetype same = 0;
-        bool partEndsHere = false;  // the parts up to `same` are the previous line's, whole
+        bool partEndsHere = false; // the parts up to `same` are the previous line's, whole
         if (i > 0) {
             const qsizetype limit = std::min(line.size(), previous.size());
             while (same < limit && line[same] == previous[same])
                 ++same;
-            partEndsHere = (same == line.size() || line[same] == u'/') && (same == previous.size() || previous[same] == u'/');
+            partEndsHere =
+                (same == line.size() || line[same] == u'/') && (same == previous.size() || previous[same] == u'/');
         }
         // A part begins at each slash after `same`, and one at `same` unless a part ends there.
         bound += CountSlashes(line.sliced(same)) + (partEndsHere ? 0 : 1);
@@ -377,7 +379,7 @@ Result<TreeLoad> LoadContentTree(const QString &contentsFile, ContentTreeModel &
     if (ListingReportsError(*listing))
         return Fail(listing->Line(0).toString());
     SortListing(*listing, progress);
-    model.SetTree(ContentTree());  // the old tree goes before the new one takes memory
+    model.SetTree(ContentTree()); // the old tree goes before the new one takes memory
     model.SetTree(BuildTree(std::move(*listing), progress));
     return TreeLoad::Replaced;
 }

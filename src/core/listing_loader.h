@@ -54,8 +54,8 @@ void SortListing(Listing &listing, JobProgress &progress);
 ContentTree BuildTree(Listing listing, JobProgress &progress);
 
 enum class TreeLoad {
-    Replaced,   // the model holds the new tree (partly built, when cancelled during the build)
-    Cancelled,  // Cancel while the file was read: the tree is unchanged
+    Replaced,  // the model holds the new tree (partly built, when cancelled during the build)
+    Cancelled, // Cancel while the file was read: the tree is unchanged
 };
 
 // Loads the listing file into the model, the steps of "Load contents" that need no window:

@@ -28,8 +28,10 @@ ListingCommand ListingScript::Command(const QString &unpackerExe, const QString 
     // quoted word; without it cmd keeps the quotes only when nothing special stands between
     // them. No AutoRun commands (/d).
     const QString quotedScript = QStringLiteral("\"\"") + scriptPath + QStringLiteral("\"\"");
-    return {QStringLiteral("cmd.exe"), {QStringLiteral("/d"), QStringLiteral("/s"), QStringLiteral("/c"), quotedScript},
-            QString(), BatchText(unpackerExe, packDir, contentsFile, option)};
+    return {QStringLiteral("cmd.exe"),
+            {QStringLiteral("/d"), QStringLiteral("/s"), QStringLiteral("/c"), quotedScript},
+            QString(),
+            BatchText(unpackerExe, packDir, contentsFile, option)};
 #else
     return {unpackerExe, {option, packDir}, contentsFile, QByteArray()};
 #endif

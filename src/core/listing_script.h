@@ -11,8 +11,8 @@ namespace zelq {
 struct ListingCommand {
     QString program;
     QStringList arguments;
-    QString outputFile;  // where the program's standard output goes; empty when `script` sees to it
-    QByteArray script;   // to be written at the script's path first; empty when no script is used
+    QString outputFile; // where the program's standard output goes; empty when `script` sees to it
+    QByteArray script;  // to be written at the script's path first; empty when no script is used
 };
 
 // On Windows a small batch script beside the executable runs the unpacker with its output

@@ -10,8 +10,8 @@ namespace zelq {
 
 LoadJob::LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress,
                  ContentTreeModel &model)
-    : inputs_(std::move(inputs)),
-      command_(ListingScript::Command(inputs_.unpackerExe, inputs_.packDir, inputs_.contentsFile, inputs_.listingScript)),
+    : inputs_(std::move(inputs)), command_(ListingScript::Command(inputs_.unpackerExe, inputs_.packDir,
+                                                                  inputs_.contentsFile, inputs_.listingScript)),
       runner_(runner), window_(window), progress_(progress), model_(model)
 {
 }

@@ -20,15 +20,15 @@ class ContentTreeModel;
 struct LoadInputs {
     QString unpackerExe;
     QString packDir;
-    QString unpackDir;      // checked like the packages folder, though the listing does not use it
-    QString contentsFile;   // where the listing goes
-    QString listingScript;  // where the listing script goes, on a platform that needs one
+    QString unpackDir;     // checked like the packages folder, though the listing does not use it
+    QString contentsFile;  // where the listing goes
+    QString listingScript; // where the listing script goes, on a platform that needs one
 };
 
 enum class LoadEnd {
-    TreeReplaced,  // the model holds the new tree (partly built, when cancelled during the build)
-    TreeKept,      // a check, the listing or the load failed, or Cancel came during the reading
-    Quit,          // the program quits: the wait for the listing was given up, nothing else done
+    TreeReplaced, // the model holds the new tree (partly built, when cancelled during the build)
+    TreeKept,     // a check, the listing or the load failed, or Cancel came during the reading
+    Quit,         // the program quits: the wait for the listing was given up, nothing else done
 };
 
 // "Load contents": has the unpacker list the packages into the listing file (through the
@@ -37,8 +37,7 @@ enum class LoadEnd {
 // and its snapshot is kept for the window; otherwise the short listing runs as always.
 class LoadJob {
 public:
-    LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress,
-            ContentTreeModel &model);
+    LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress, ContentTreeModel &model);
 
     // The whole job: the path checks, busy mode, RunLongListing, and without a long listing
     // WriteListingScript, RunListing and CheckListingRun; then LoadTree, idle again. Messages

@@ -24,7 +24,7 @@ struct SnapshotEntry {
 // The saved file has the long listing's own form (UTF-8 with a byte-order mark, one
 // "<size>\t<crc-32 as 8 hex digits>\t<path>" line per file, CR LF), so one reader serves both.
 class PackageSnapshot {
-  public:
+public:
     PackageSnapshot() = default;
     explicit PackageSnapshot(std::vector<SnapshotEntry> entries) : entries_(std::move(entries)) {}
 
@@ -52,7 +52,7 @@ class PackageSnapshot {
     // for SortListing and BuildTree.
     Listing ShortListing() const;
 
-  private:
+private:
     std::vector<SnapshotEntry> entries_;
 };
 

@@ -44,7 +44,7 @@ bool EqualIgnoringCase(QStringView a, QStringView b)
 // so texts equal but for letter case hash alike. The folded text is hashed four code units at
 // a time.
 class FoldedHasher {
-  public:
+public:
     quint64 operator()(QStringView text)
     {
         folded_.clear();
@@ -69,7 +69,7 @@ class FoldedHasher {
         return hash ^ (hash >> 32);
     }
 
-  private:
+private:
     std::vector<char16_t> folded_;
 };
 
@@ -78,7 +78,7 @@ class FoldedHasher {
 // entry numbers, in one flat array at most two thirds full; each place keeps bits of its
 // path's hash, so that a probe looks at a path only when it is most likely the one sought.
 class PathTable {
-  public:
+public:
     // Entry numbers are kept one higher, so that the zero of fresh memory means none: the
     // array costs nothing before its places are taken.
     struct Slot {
@@ -98,7 +98,8 @@ class PathTable {
     }
 
     // Calls `visit` with every path's place.
-    template <typename Visit> void ForEachPath(Visit &&visit) const
+    template <typename Visit>
+    void ForEachPath(Visit &&visit) const
     {
         for (std::size_t at = 0; at < size_; ++at) {
             if (slots_[at].before != 0 || slots_[at].after != 0)
@@ -106,7 +107,7 @@ class PathTable {
         }
     }
 
-  private:
+private:
     // Where a path's search starts, and the bits of its hash that its place keeps.
     struct Place {
         std::size_t first;

@@ -7,10 +7,7 @@ namespace zelq {
 
 namespace {
 
-char16_t FoldAscii(char16_t unit)
-{
-    return unsigned(unit) - u'a' < 26u ? char16_t(unit - 32) : unit;
-}
+char16_t FoldAscii(char16_t unit) { return unsigned(unit) - u'a' < 26u ? char16_t(unit - 32) : unit; }
 
 bool EqualsIgnoringAsciiCase(QStringView a, QStringView b)
 {
@@ -33,7 +30,8 @@ quint64 Hash(NodeId parent, QStringView name)
 }
 
 // Calls `visit` with each part of `path`, split at '/' as the tree was built.
-template <typename Visit> void ForEachPart(QStringView path, Visit &&visit)
+template <typename Visit>
+void ForEachPart(QStringView path, Visit &&visit)
 {
     qsizetype start = 0;
     for (;;) {
@@ -69,7 +67,8 @@ TreePathIndex::TreePathIndex(const ContentTree &tree) : tree_(tree)
     }
 }
 
-template <typename Visit> void TreePathIndex::ForEachChild(NodeId parent, QStringView name, Visit &&visit) const
+template <typename Visit>
+void TreePathIndex::ForEachChild(NodeId parent, QStringView name, Visit &&visit) const
 {
     for (std::size_t slot = FirstSlot(Hash(parent, name)); slots_[slot] != RootNode; slot = (slot + 1) & mask_) {
         const NodeId node = slots_[slot];

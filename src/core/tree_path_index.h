@@ -14,7 +14,7 @@ namespace zelq {
 // the letters A-Z folded), so that the unpacker's own comparison (A-Z in either case) and the
 // exact one both take one step per part, whatever the number of siblings.
 class TreePathIndex {
-  public:
+public:
     explicit TreePathIndex(const ContentTree &tree);
     TreePathIndex(const TreePathIndex &) = delete;
     TreePathIndex &operator=(const TreePathIndex &) = delete;
@@ -27,9 +27,10 @@ class TreePathIndex {
     // unpacker matches a filter's folder or file; the empty path gives the top-level node.
     std::vector<NodeId> FindIgnoringAsciiCase(QStringView path) const;
 
-  private:
+private:
     // The children of `parent` whose name equals `name`, A-Z in either case.
-    template <typename Visit> void ForEachChild(NodeId parent, QStringView name, Visit &&visit) const;
+    template <typename Visit>
+    void ForEachChild(NodeId parent, QStringView name, Visit &&visit) const;
     std::size_t FirstSlot(quint64 hash) const { return std::size_t(hash) & mask_; }
 
     const ContentTree &tree_;

@@ -33,8 +33,8 @@ public:
 
 private:
     QString text_;
-    std::vector<QByteArray> typedBeginnings_;  // [k]: the first k typed characters, converted
-    bool ansiKeepsAscii_;  // the ANSI code page encodes ASCII as itself
+    std::vector<QByteArray> typedBeginnings_; // [k]: the first k typed characters, converted
+    bool ansiKeepsAscii_;                     // the ANSI code page encodes ASCII as itself
 };
 
 // Type-ahead over all nodes in pre-order: the first node from `from` on (`from` itself only

@@ -14,15 +14,15 @@ namespace zelq {
 
 // What an unpack works with, read from the window and the settings when it starts.
 struct UnpackInputs {
-    QStringList entries;  // the unpack list, in list order
+    QStringList entries; // the unpack list, in list order
     QString unpackerExe;
     QString packDir;
     QString unpackDir;
-    QString compDir;                 // the alternative folder
-    bool alternativeFolder = false;  // the comparison takes the alternative folder's files
-    bool checkCrc = false;           // new and changed files are merged after the runs
-    bool keepBackups = false;        // a file the merge replaces is kept as <name>.bak
-    bool openFolder = false;         // the output folder opens in the file manager at the end
+    QString compDir;                // the alternative folder
+    bool alternativeFolder = false; // the comparison takes the alternative folder's files
+    bool checkCrc = false;          // new and changed files are merged after the runs
+    bool keepBackups = false;       // a file the merge replaces is kept as <name>.bak
+    bool openFolder = false;        // the output folder opens in the file manager at the end
 };
 
 // What the unpack asks of its window beyond any job's.
@@ -35,9 +35,9 @@ public:
 };
 
 enum class UnpackEnd {
-    Stopped,   // a path check failed or the output folder could not be made: nothing ran
-    Finished,  // the runs (all, or those before Cancel) and what follows them took place
-    Quit,      // the program quits: the wait for a run was given up and nothing else started
+    Stopped,  // a path check failed or the output folder could not be made: nothing ran
+    Finished, // the runs (all, or those before Cancel) and what follows them took place
+    Quit,     // the program quits: the wait for a run was given up and nothing else started
 };
 
 // Turns the unpack list into runs of the unpacker, one per filter (ReduceToFilters), into the
@@ -74,7 +74,7 @@ private:
     FileManager &fileManager_;
     UnpackWindow &window_;
     JobProgress &progress_;
-    QString temporaryFolder_;  // made by PrepareOutput, when the runs write into one
+    QString temporaryFolder_; // made by PrepareOutput, when the runs write into one
 };
 
 } // namespace zelq

@@ -65,10 +65,7 @@ QString ClipboardText(const QStringList &entries)
     return text;
 }
 
-RememberedList::RememberedList(QString path)
-    : path_(std::move(path))
-{
-}
+RememberedList::RememberedList(QString path) : path_(std::move(path)) {}
 
 Result<QStringList> RememberedList::Restore()
 {

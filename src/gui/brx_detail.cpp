@@ -23,16 +23,12 @@ constexpr int kRowHeight = 13;
 class DetailsItem final : public QListWidgetItem {
 public:
     using QListWidgetItem::QListWidgetItem;
-    bool operator<(const QListWidgetItem &other) const override
-    {
-        return Collation::Compare(text(), other.text()) < 0;
-    }
+    bool operator<(const QListWidgetItem &other) const override { return Collation::Compare(text(), other.text()) < 0; }
 };
 
 } // namespace
 
-TF_Details::TF_Details(QWidget *owner)
-    : QWidget(owner), ui(new Ui::TF_Details)
+TF_Details::TF_Details(QWidget *owner) : QWidget(owner), ui(new Ui::TF_Details)
 {
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint

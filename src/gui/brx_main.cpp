@@ -83,7 +83,8 @@ bool TF_Main::FormCreate()
     F_Settings->GetSettings(paths_);
     MenuItem0->setEnabled(F_Settings->Options().checkCRC);
     F_Settings->CB_LangChange();
-    setWindowTitle(windowTitle() + QStringLiteral(" v.") + VersionResource::FileVersion(executablePath_) + QStringLiteral(" by Morvane"));
+    setWindowTitle(windowTitle() + QStringLiteral(" v.") + VersionResource::FileVersion(executablePath_)
+                   + QStringLiteral(" by Morvane"));
 
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

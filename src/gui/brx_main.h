@@ -7,9 +7,9 @@
 #include "content_tree.h"
 #include "listing_snapshot.h"
 #include "program_paths.h"
+#include "ui_brx_main.h"
 #include "unpack_job.h"
 #include "unpack_list.h"
-#include "ui_brx_main.h"
 
 class QAction;
 class QListView;

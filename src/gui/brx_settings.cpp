@@ -1,10 +1,9 @@
 #include "brx_settings.h"
 
-
 #include "default_language.h"
 #include "folder_picker.h"
-#include "interface_texts.h"
 #include "ini_file.h"
+#include "interface_texts.h"
 #include "program_state.h"
 #include "ui_brx_settings.h"
 #include "user_prompts.h"
@@ -51,8 +50,7 @@ QString CheckBoxKey(const QString &controlName)
     return key;
 }
 
-TF_Settings::TF_Settings(QWidget *owner)
-    : QWidget(owner), ui(new Ui::TF_Settings)
+TF_Settings::TF_Settings(QWidget *owner) : QWidget(owner), ui(new Ui::TF_Settings)
 {
     ui->setupUi(this);
     ApplyWindowLook(this, Qt::WindowCloseButtonHint);

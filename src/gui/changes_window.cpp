@@ -18,7 +18,7 @@ namespace zelq {
 // The changed files as three columns: the change, the size in bytes and the path. Rows are
 // made on demand from the difference.
 class ChangesModel final : public QAbstractTableModel {
-  public:
+public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void Set(const SnapshotDifference *difference, int language)
@@ -65,7 +65,7 @@ class ChangesModel final : public QAbstractTableModel {
         return headers_[section];
     }
 
-  private:
+private:
     const SnapshotDifference *difference_ = nullptr;
     QString names_[3];
     QStringList headers_;
@@ -93,10 +93,7 @@ TF_Changes::TF_Changes(QWidget *owner) : QWidget(owner), ui(new Ui::TF_Changes),
     model_->Set(&difference_, language_);
 }
 
-TF_Changes::~TF_Changes()
-{
-    delete ui;
-}
+TF_Changes::~TF_Changes() { delete ui; }
 
 void TF_Changes::SetDifference(SnapshotDifference difference)
 {
@@ -128,15 +125,9 @@ void TF_Changes::Localize(int languageIndex)
     ShowSummary();
 }
 
-void TF_Changes::ShowSummary()
-{
-    ui->L_Summary->setText(ChangeSummary(difference_, language_));
-}
+void TF_Changes::ShowSummary() { ui->L_Summary->setText(ChangeSummary(difference_, language_)); }
 
-void TF_Changes::Btn_CopyClick()
-{
-    QApplication::clipboard()->setText(ChangeReportText(difference_, language_));
-}
+void TF_Changes::Btn_CopyClick() { QApplication::clipboard()->setText(ChangeReportText(difference_, language_)); }
 
 void TF_Changes::Btn_SaveClick()
 {

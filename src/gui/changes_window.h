@@ -18,7 +18,7 @@ class ChangesModel;
 // list. It is hidden, never destroyed, when closed, and does not block its owner.
 class TF_Changes : public QWidget {
     Q_OBJECT
-  public:
+public:
     explicit TF_Changes(QWidget *owner);
     ~TF_Changes() override;
 
@@ -33,11 +33,11 @@ class TF_Changes : public QWidget {
     // Asks where to save the report and writes it there (UTF-8 with a byte-order mark).
     void Btn_SaveClick();
 
-  Q_SIGNALS:
+Q_SIGNALS:
     // The button that puts the new and changed files into the unpack list.
     void AddChangedRequested();
 
-  private:
+private:
     void ShowSummary();
 
     Ui::TF_Changes *ui;

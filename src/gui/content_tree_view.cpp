@@ -7,8 +7,7 @@
 
 namespace zelq {
 
-ContentTreeView::ContentTreeView(QWidget *parent)
-    : QTreeView(parent), model_(new ContentTreeModel(this))
+ContentTreeView::ContentTreeView(QWidget *parent) : QTreeView(parent), model_(new ContentTreeModel(this))
 {
     header()->hide();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -30,7 +29,7 @@ std::vector<NodeId> ContentTreeView::SelectedNodes() const
     // Straight from the selection's ranges: selectedRows() tests every row against every range,
     // which takes minutes for a selection of many separate nodes.
     std::vector<NodeId> nodes;
-    if (!selectionModel())  // the model was taken away as the window closes
+    if (!selectionModel()) // the model was taken away as the window closes
         return nodes;
     for (const QItemSelectionRange &range : selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
@@ -81,7 +80,8 @@ void ContentTreeView::keyboardSearch(const QString &search)
     const bool continues = sinceLastKey_.isValid() && !sinceLastKey_.hasExpired(TypeAheadTimeoutMs);
     sinceLastKey_.start();
     typed_ = continues ? typed_ + search : search;
-    const NodeId hit = FindIncrementalMatch(Tree(), model_->NodeOf(currentIndex()), continues, IncrementalSearch(typed_));
+    const NodeId hit =
+        FindIncrementalMatch(Tree(), model_->NodeOf(currentIndex()), continues, IncrementalSearch(typed_));
     if (hit == NoNode)
         return;
     selectionModel()->setCurrentIndex(model_->IndexOf(hit), QItemSelectionModel::ClearAndSelect);

@@ -17,8 +17,7 @@ constexpr int kHintMargin = 10;
 
 } // namespace
 
-UnpackListBox::UnpackListBox(QWidget *parent)
-    : QListView(parent)
+UnpackListBox::UnpackListBox(QWidget *parent) : QListView(parent)
 {
     setModel(&model_);
     setItemDelegate(new ListEntryDelegate(kRowHeight, this));

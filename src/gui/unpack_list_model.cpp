@@ -10,10 +10,7 @@
 
 namespace zelq {
 
-int UnpackListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(entries_.size());
-}
+int UnpackListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(entries_.size()); }
 
 QVariant UnpackListModel::data(const QModelIndex &index, int role) const
 {

@@ -54,8 +54,8 @@ private:
     QString MatchHint(const EntryMatch &match) const;
 
     QStringList entries_;
-    std::unique_ptr<EntryMatcher> matcher_;  // none without loaded contents
-    std::vector<EntryMatch> matches_;  // one per entry while there are contents, else empty
+    std::unique_ptr<EntryMatcher> matcher_; // none without loaded contents
+    std::vector<EntryMatch> matches_;       // one per entry while there are contents, else empty
 };
 
 } // namespace zelq

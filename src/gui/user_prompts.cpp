@@ -40,8 +40,7 @@ public:
         ShowMessageBox(parent, QMessageBox::Critical, text + u'.');
     }
 
-    QString AskText(QWidget *parent, const QString &caption, const QString &prompt,
-                    const QString &defaultText) override
+    QString AskText(QWidget *parent, const QString &caption, const QString &prompt, const QString &defaultText) override
     {
         QInputDialog dialog(parent);
         dialog.setWindowTitle(caption);
@@ -53,8 +52,7 @@ public:
         return dialog.exec() == QDialog::Accepted ? dialog.textValue() : defaultText;
     }
 
-    QString PickFolder(QWidget *parent, const QString &title, const QString &startFolder,
-                       bool allowNewFolder) override
+    QString PickFolder(QWidget *parent, const QString &title, const QString &startFolder, bool allowNewFolder) override
     {
         QFileDialog dialog(parent, title, startFolder);
         dialog.setFileMode(QFileDialog::Directory);

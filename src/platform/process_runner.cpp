@@ -55,7 +55,7 @@ QString StartErrorText(const QString &program, [[maybe_unused]] const QProcess &
 {
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(program);
-    int error = ENOEXEC;  // found, a regular file, executable: the system did not know its format
+    int error = ENOEXEC; // found, a regular file, executable: the system did not know its format
     struct stat status {};
     struct statvfs volume {};
     if (::stat(path.constData(), &status) != 0)
@@ -75,15 +75,15 @@ QString StartErrorText(const QString &program, [[maybe_unused]] const QProcess &
 // How a started program ended.
 struct ProcessEnd {
     enum class Kind {
-        Finished,       // it ran and ended by itself: see exitCode
-        FailedToStart,  // it could not be started: see startError
-        Crashed,        // a signal ended it: see signal
-        Interrupted,    // the wait was ended by InterruptWaits; the program runs on
+        Finished,      // it ran and ended by itself: see exitCode
+        FailedToStart, // it could not be started: see startError
+        Crashed,       // a signal ended it: see signal
+        Interrupted,   // the wait was ended by InterruptWaits; the program runs on
     };
     Kind kind = Kind::Finished;
     int exitCode = 0;
     int signal = 0;
-    QString startError;  // the system's text, a blank, the path concerned
+    QString startError; // the system's text, a blank, the path concerned
 };
 
 ProcessEnd NotStarted(const QString &reason)
@@ -145,7 +145,7 @@ ProcessEnd Run(const QString &program, const QStringList &arguments, const QStri
         end.kind = ProcessEnd::Kind::Interrupted;
     } else if (process->exitStatus() == QProcess::CrashExit) {
         end.kind = ProcessEnd::Kind::Crashed;
-        end.signal = process->exitCode();  // on a crash QProcess gives the signal's number
+        end.signal = process->exitCode(); // on a crash QProcess gives the signal's number
     } else {
         end.exitCode = process->exitCode();
     }

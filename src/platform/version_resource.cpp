@@ -13,10 +13,7 @@ namespace zelq {
 namespace {
 
 // Built at run time, so that the reader's own code holds no copy of a marker to be found.
-QByteArray Marker(const char *which)
-{
-    return QByteArray("<<ZELQ-VERSIONINFO-") + which + ">>";
-}
+QByteArray Marker(const char *which) { return QByteArray("<<ZELQ-VERSIONINFO-") + which + ">>"; }
 
 struct Translation {
     quint16 language;
@@ -70,7 +67,8 @@ QString VersionResource::FileVersion(const QString &executablePath)
                                   .arg(translations[i].codePage, 4, 16, QLatin1Char('0'));
         wchar_t *value = nullptr;
         UINT length = 0;
-        if (VerQueryValueW(data.constData(), reinterpret_cast<const wchar_t *>(query.utf16()), (LPVOID *)&value, &length)
+        if (VerQueryValueW(data.constData(), reinterpret_cast<const wchar_t *>(query.utf16()), (LPVOID *)&value,
+                           &length)
             && value)
             return QString::fromWCharArray(value, length > 0 ? int(length) - 1 : 0);
     }

@@ -84,7 +84,8 @@ inline QStringList Snapshot(const QString &root)
         else if (info.isDir())
             lines.append(relative + QStringLiteral(" folder"));
         else
-            lines.append(relative + QStringLiteral(" = ") + QString::fromUtf8(ReadFile(info.filePath()).toPercentEncoding()));
+            lines.append(relative + QStringLiteral(" = ")
+                         + QString::fromUtf8(ReadFile(info.filePath()).toPercentEncoding()));
     }
     lines.sort();
     return lines;

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QVERIFY(WriteFileAtomically(link, "new").Ok());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(ReadFile(target), QByteArray("new"));
-        QCOMPARE(QFile::permissions(target) & 0xF0FF, permissions);  // without the "user" bits
+        QCOMPARE(QFile::permissions(target) & 0xF0FF, permissions); // without the "user" bits
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
     }
 };

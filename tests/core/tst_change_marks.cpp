@@ -55,7 +55,7 @@ MarkedTree Marked(const QStringList &files, const QStringList &changed, const QS
 class TestChangeMarks : public QObject {
     Q_OBJECT
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     // New and changed files are marked as such, every folder above them holds changes, and
@@ -117,12 +117,10 @@ class TestChangeMarks : public QObject {
                                QStringLiteral("gui2/e.png"),    QStringLiteral("text/f.txt")};
         QTest::newRow("one changed file") << game << QStringList{QStringLiteral("gui/b.png")} << QStringList()
                                           << QStringList{QStringLiteral("res\\gui\\b.png")};
-        QTest::newRow("a new folder") << game + QStringList{QStringLiteral("gui/new/x.png"),
-                                                            QStringLiteral("gui/new/deep/y.png")}
-                                      << QStringList()
-                                      << QStringList{QStringLiteral("gui/new/x.png"),
-                                                     QStringLiteral("gui/new/deep/y.png")}
-                                      << QStringList{QStringLiteral("res\\gui\\new\\*.*")};
+        QTest::newRow("a new folder")
+            << game + QStringList{QStringLiteral("gui/new/x.png"), QStringLiteral("gui/new/deep/y.png")}
+            << QStringList() << QStringList{QStringLiteral("gui/new/x.png"), QStringLiteral("gui/new/deep/y.png")}
+            << QStringList{QStringLiteral("res\\gui\\new\\*.*")};
         QTest::newRow("folder of changed and new files")
             << game << QStringList{QStringLiteral("gui/sub/c.png")} << QStringList{QStringLiteral("gui/sub/d.png")}
             << QStringList{QStringLiteral("res\\gui\\sub\\*.*")};

@@ -26,7 +26,8 @@ private Q_SLOTS:
             QTest::addRow("%s: star before digits and letters", locale.constData()) << locale << star << starSorted;
         }
         QTest::newRow("ru: cyrillic, case ignored")
-            << QByteArray("ru_RU") << QStringList{QStringLiteral("ящик"), QStringLiteral("Банк"), QStringLiteral("азбука")}
+            << QByteArray("ru_RU")
+            << QStringList{QStringLiteral("ящик"), QStringLiteral("Банк"), QStringLiteral("азбука")}
             << QStringList{QStringLiteral("азбука"), QStringLiteral("Банк"), QStringLiteral("ящик")};
     }
 
@@ -60,13 +61,28 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, locale);
         Collation::SetLocale(locale);
-        const QStringList texts{QString(), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a/b"),
-                                QStringLiteral("a\\b"), QStringLiteral("a b"), QStringLiteral("a_b"),
-                                QStringLiteral("ab"), QStringLiteral("Ab.xml"), QStringLiteral("*.*"),
-                                QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("é"),
-                                QStringLiteral("E"), QStringLiteral("ё"), QStringLiteral("Ё"), QStringLiteral("ж"),
-                                QStringLiteral("a\u200Bb"), QStringLiteral("\uFF41"), QStringLiteral("\u30A2"),
-                                QStringLiteral("\u3042"), QStringLiteral("e\u0301")};
+        const QStringList texts{QString(),
+                                QStringLiteral("a"),
+                                QStringLiteral("A"),
+                                QStringLiteral("a/b"),
+                                QStringLiteral("a\\b"),
+                                QStringLiteral("a b"),
+                                QStringLiteral("a_b"),
+                                QStringLiteral("ab"),
+                                QStringLiteral("Ab.xml"),
+                                QStringLiteral("*.*"),
+                                QStringLiteral("10"),
+                                QStringLiteral("9"),
+                                QStringLiteral("é"),
+                                QStringLiteral("E"),
+                                QStringLiteral("ё"),
+                                QStringLiteral("Ё"),
+                                QStringLiteral("ж"),
+                                QStringLiteral("a\u200Bb"),
+                                QStringLiteral("\uFF41"),
+                                QStringLiteral("\u30A2"),
+                                QStringLiteral("\u3042"),
+                                QStringLiteral("e\u0301")};
         for (const QString &a : texts) {
             for (const QString &b : texts) {
                 const int byCompare = Collation::Compare(a, b);
@@ -125,8 +141,9 @@ private Q_SLOTS:
     void listKeepsOneEntryPerIdentity()
     {
         Collation::SetLocale("C");
-        const QStringList merged = MergeSorted({u"res\\a.txt"_qs}, {u"RES\\A.TXT"_qs, u"res\\\uFF41.txt"_qs, u"res\\\u3042.txt"_qs,
-                                                                     u"res\\\u30A2.txt"_qs, u"res\\a\u200B.txt"_qs});
+        const QStringList merged =
+            MergeSorted({u"res\\a.txt"_qs}, {u"RES\\A.TXT"_qs, u"res\\\uFF41.txt"_qs, u"res\\\u3042.txt"_qs,
+                                             u"res\\\u30A2.txt"_qs, u"res\\a\u200B.txt"_qs});
         QCOMPARE(merged.size(), 5);
         QVERIFY(merged.contains(u"res\\a.txt"_qs));
         QVERIFY(!merged.contains(u"RES\\A.TXT"_qs));

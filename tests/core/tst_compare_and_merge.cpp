@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 // The two trees of a merge inside one temporary folder, laid out as the program lays them:
 // in normal mode the source is the temporary folder made for the unpack inside the output folder.
 struct MergeScene {
-    MergeScene(const QString &root, Mode mode, bool keepBackups)
-        : outside(root + QStringLiteral("/outside"))
+    MergeScene(const QString &root, Mode mode, bool keepBackups) : outside(root + QStringLiteral("/outside"))
     {
         request.destinationRoot = root + QStringLiteral("/out");
         request.sourceRoot = mode == Mode::Normal ? CreateTemporaryOutputFolder(request.destinationRoot).Value()
@@ -45,7 +44,10 @@ struct MergeScene {
 #ifndef Q_OS_WIN
     // The same for names that may be any bytes.
     fs::path Source(const std::string &relative) const { return NativePath(request.sourceRoot).native() + relative; }
-    fs::path Target(const std::string &relative) const { return NativePath(request.destinationRoot).native() + relative; }
+    fs::path Target(const std::string &relative) const
+    {
+        return NativePath(request.destinationRoot).native() + relative;
+    }
 #endif
 
     QStringList Merge()
@@ -57,7 +59,7 @@ struct MergeScene {
     }
 
     MergeRequest request;
-    QString outside;  // a folder beside both trees
+    QString outside; // a folder beside both trees
     RecordingObserver observer;
 };
 
@@ -105,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(!cases.isEmpty());
         for (const QString &name : cases) {
             QTest::addRow("%s, normal", qPrintable(name)) << casesDir + u'/' + name << Mode::Normal;
-            QTest::addRow("%s, alternative folder", qPrintable(name)) << casesDir + u'/' + name << Mode::AlternativeFolder;
+            QTest::addRow("%s, alternative folder", qPrintable(name))
+                << casesDir + u'/' + name << Mode::AlternativeFolder;
         }
     }
 
@@ -158,9 +161,10 @@ private Q_SLOTS:
         for (const fs::path &path : listed)
             list.append(DisplayPath(path));
 
-        QStringList expected{QStringLiteral("/a"), QStringLiteral("/a/b"), QStringLiteral("/a/b/c.txt"),
-                             QStringLiteral("/a/.hidden"), QStringLiteral("/a/loop"), QStringLiteral("/a/top_of_system"),
-                             QStringLiteral("/d.txt"), QStringLiteral("/e"), QStringLiteral("/dangling")};
+        QStringList expected{
+            QStringLiteral("/a"),         QStringLiteral("/a/b"),    QStringLiteral("/a/b/c.txt"),
+            QStringLiteral("/a/.hidden"), QStringLiteral("/a/loop"), QStringLiteral("/a/top_of_system"),
+            QStringLiteral("/d.txt"),     QStringLiteral("/e"),      QStringLiteral("/dangling")};
         for (QString &path : expected)
             path = top + Native(path);
         QStringList sorted = list;
@@ -239,11 +243,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(scene.Source(QStringLiteral("/res"))));
         QVERIFY(QFile::link(QStringLiteral(".."), scene.Source(QStringLiteral("/res/loop"))));
         QVERIFY(QFile::link(scene.outside, scene.Source(QStringLiteral("/res/outside_folder"))));
-        QVERIFY(QFile::link(scene.outside + QStringLiteral("/data.txt"), scene.Source(QStringLiteral("/res/outside_file"))));
+        QVERIFY(QFile::link(scene.outside + QStringLiteral("/data.txt"),
+                            scene.Source(QStringLiteral("/res/outside_file"))));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/shared.txt")), "new shared"));
         // The old output file is a link to a file outside: replacing it must not write there.
         QVERIFY(QDir().mkpath(scene.Target(QStringLiteral("/res"))));
-        QVERIFY(QFile::link(scene.outside + QStringLiteral("/data.txt"), scene.Target(QStringLiteral("/res/shared.txt"))));
+        QVERIFY(
+            QFile::link(scene.outside + QStringLiteral("/data.txt"), scene.Target(QStringLiteral("/res/shared.txt"))));
         const QStringList outsideBefore = Snapshot(scene.outside);
         const QStringList sourceBefore = Snapshot(scene.request.sourceRoot);
 
@@ -257,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(LinkText(scene.Target(QStringLiteral("/res/outside_folder"))), scene.outside);
         QCOMPARE(ReadFile(scene.Target(QStringLiteral("/res/shared.txt"))), QByteArray("new shared"));
         QVERIFY(!QFileInfo(scene.Target(QStringLiteral("/res/shared.txt"))).isSymLink());
-        QCOMPARE(LinkText(scene.Target(QStringLiteral("/res/shared.txt.bak"))), scene.outside + QStringLiteral("/data.txt"));
+        QCOMPARE(LinkText(scene.Target(QStringLiteral("/res/shared.txt.bak"))),
+                 scene.outside + QStringLiteral("/data.txt"));
         if (mode == Mode::Normal)
             QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
         else
@@ -334,7 +341,8 @@ private Q_SLOTS:
         RemoveLeftoverTemporaryFolders(out);
         WaitForBackgroundRemovals();
         QCOMPARE(Snapshot(out),
-                 (QStringList{QStringLiteral("/.~zelqgone-link -> ") + outside, QStringLiteral("/.~zelqtmp-a-file = a%20file%2C%20not%20a%20folder"),
+                 (QStringList{QStringLiteral("/.~zelqgone-link -> ") + outside,
+                              QStringLiteral("/.~zelqtmp-a-file = a%20file%2C%20not%20a%20folder"),
                               QStringLiteral("/res folder"), QStringLiteral("/res/.~zelqtmp-Deeper1 folder"),
                               QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt = not%20directly%20in%20the%20folder"),
                               QStringLiteral("/tmp folder"), QStringLiteral("/tmp/res folder"),
@@ -358,15 +366,15 @@ private Q_SLOTS:
             const QByteArray old = QByteArray(100 + i, char('a' + i % 26));
             QByteArray fresh = old;
             switch (i % 4) {
-            case 0:  // unchanged
+            case 0: // unchanged
                 break;
-            case 1:  // changed, same size: only the checksum tells
+            case 1: // changed, same size: only the checksum tells
                 fresh[i / 2] = '#';
                 break;
-            case 2:  // changed size
+            case 2: // changed size
                 fresh.append('+');
                 break;
-            case 3:  // new
+            case 3: // new
                 expected.append(Native(relative));
                 QVERIFY(WriteFile(scene.Source(relative), fresh));
                 continue;
@@ -431,9 +439,12 @@ private Q_SLOTS:
         for (const Mode mode : kModes) {
             const char *modeName = ModeName(mode);
             // Both the file and its new folder fail.
-            QTest::addRow("%s: a file where a folder must go", modeName) << mode << QStringLiteral("file in the way") << 2;
-            QTest::addRow("%s: a folder where the backup must go", modeName) << mode << QStringLiteral("folder at backup") << 1;
-            QTest::addRow("%s: a new folder where a file is", modeName) << mode << QStringLiteral("folder onto file") << 1;
+            QTest::addRow("%s: a file where a folder must go", modeName)
+                << mode << QStringLiteral("file in the way") << 2;
+            QTest::addRow("%s: a folder where the backup must go", modeName)
+                << mode << QStringLiteral("folder at backup") << 1;
+            QTest::addRow("%s: a new folder where a file is", modeName)
+                << mode << QStringLiteral("folder onto file") << 1;
         }
     }
 
@@ -462,7 +473,9 @@ private Q_SLOTS:
         QCOMPARE(scene.observer.failures.size(), failures);
         QStringList outputAfter = Snapshot(scene.request.destinationRoot);
         outputAfter.removeAll(QStringLiteral("/res/fine.txt = fine"));
-        const auto inTemporaryFolder = [](const QString &line) { return line.startsWith(QStringLiteral("/.~zelqtmp-")); };
+        const auto inTemporaryFolder = [](const QString &line) {
+            return line.startsWith(QStringLiteral("/.~zelqtmp-"));
+        };
         outputAfter.removeIf(inTemporaryFolder);
         QStringList expected = outputBefore;
         expected.removeIf(inTemporaryFolder);
@@ -497,7 +510,8 @@ private Q_SLOTS:
         QCOMPARE(scene.Merge(), QStringList());
         QCOMPARE(scene.observer.failures.size(), 2);
         QCOMPARE(ReadFile(scene.Target(QStringLiteral("/res/a.txt"))), QByteArray("old a"));
-        QCOMPARE(QDir(scene.Target(QStringLiteral("/res"))).entryList(QDir::Files), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(QDir(scene.Target(QStringLiteral("/res"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("a.txt")});
         QVERIFY(QFile::setPermissions(scene.Target(QStringLiteral("/res")), QFile::Permissions(0x7700)));
     }
 
@@ -555,13 +569,14 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/changed.txt")), "changed old"));
         QVERIFY(QDir().mkpath(scene.Source(QStringLiteral("/res/empty/inner"))));
 
-        QCOMPARE(scene.Merge(), (QStringList{Native(QStringLiteral("/res/changed.txt")),
-                                             Native(QStringLiteral("/res/empty/inner")), Native(QStringLiteral("/res/new.txt"))}));
+        QCOMPARE(scene.Merge(),
+                 (QStringList{Native(QStringLiteral("/res/changed.txt")), Native(QStringLiteral("/res/empty/inner")),
+                              Native(QStringLiteral("/res/new.txt"))}));
         QCOMPARE(scene.observer.failures, QStringList());
         QCOMPARE(Snapshot(scene.request.destinationRoot + QStringLiteral("/res")),
-                 (QStringList{QStringLiteral("/changed.txt = changed%20new"), QStringLiteral("/changed.txt.bak = changed%20old"),
-                              QStringLiteral("/empty folder"), QStringLiteral("/empty/inner folder"),
-                              QStringLiteral("/new.txt = new")}));
+                 (QStringList{QStringLiteral("/changed.txt = changed%20new"),
+                              QStringLiteral("/changed.txt.bak = changed%20old"), QStringLiteral("/empty folder"),
+                              QStringLiteral("/empty/inner folder"), QStringLiteral("/new.txt = new")}));
         QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
     }
 
@@ -656,8 +671,8 @@ private Q_SLOTS:
         QCOMPARE(scene.observer.failures, QStringList());
         QCOMPARE(scene.observer.maximum, 2);
         QCOMPARE(Snapshot(scene.Target(QStringLiteral("/res"))),
-                 (QStringList{QStringLiteral("/.~zelqunpack-1-1 = not%20the%20merge%27s"), QStringLiteral("/a.txt = new%20a"),
-                              QStringLiteral("/a.txt.bak = old%20a")}));
+                 (QStringList{QStringLiteral("/.~zelqunpack-1-1 = not%20the%20merge%27s"),
+                              QStringLiteral("/a.txt = new%20a"), QStringLiteral("/a.txt.bak = old%20a")}));
         QVERIFY(QFileInfo::exists(scene.Target(QStringLiteral("/untouched/.~zelqmerge-2badf00d"))));
         if (mode == Mode::Normal)
             QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
@@ -703,8 +718,8 @@ private Q_SLOTS:
         QFETCH(bool, keepBackups);
         QTemporaryDir root;
         MergeScene scene(root.path(), mode, keepBackups);
-        const QString changed = QStringLiteral("/res/") + QString(246, u'c') + QStringLiteral(".txt");  // 250 bytes
-        const QString fresh = QStringLiteral("/res/") + QString(251, u'f') + QStringLiteral(".txt");    // 255 bytes
+        const QString changed = QStringLiteral("/res/") + QString(246, u'c') + QStringLiteral(".txt"); // 250 bytes
+        const QString fresh = QStringLiteral("/res/") + QString(251, u'f') + QStringLiteral(".txt");   // 255 bytes
         QVERIFY(WriteFile(scene.Source(changed), "new"));
         QVERIFY(WriteFile(scene.Target(changed), "old"));
         QVERIFY(WriteFile(scene.Source(fresh), "fresh"));
@@ -715,7 +730,8 @@ private Q_SLOTS:
         QCOMPARE(scene.observer.failures, QStringList());
         QCOMPARE(ReadFile(scene.Target(changed)), QByteArray("new"));
         QCOMPARE(ReadFile(scene.Target(fresh)), QByteArray("fresh"));
-        QCOMPARE(ReadFile(scene.Target(changed) + QStringLiteral(".bak")), keepBackups ? QByteArray("old") : QByteArray());
+        QCOMPARE(ReadFile(scene.Target(changed) + QStringLiteral(".bak")),
+                 keepBackups ? QByteArray("old") : QByteArray());
     }
 
     // Names are bytes: one that is no valid UTF-8 is compared, moved or copied like any
@@ -736,7 +752,8 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Target(changed), "old caf\xE9"));
         QVERIFY(WriteFile(scene.Source(fresh), "fresh"));
 
-        QStringList expected{Native(QStringLiteral("/res/caf\\xE9.txt")), Native(QStringLiteral("/res/\\xFF\\xFE/name.txt"))};
+        QStringList expected{Native(QStringLiteral("/res/caf\\xE9.txt")),
+                             Native(QStringLiteral("/res/\\xFF\\xFE/name.txt"))};
         expected.sort();
         QCOMPARE(scene.Merge(), expected);
         QCOMPARE(scene.observer.failures, QStringList());
@@ -778,7 +795,8 @@ private Q_SLOTS:
         MergeScene scene(root.path(), mode, true);
         QVERIFY(WriteFile(scene.outside + QStringLiteral("/gui/a.png"), "outside a"));
         QVERIFY(QDir().mkpath(QFileInfo(scene.Target(linked)).path()));
-        QVERIFY(QFile::link(linked == u"/res" ? scene.outside : scene.outside + QStringLiteral("/gui"), scene.Target(linked)));
+        QVERIFY(QFile::link(linked == u"/res" ? scene.outside : scene.outside + QStringLiteral("/gui"),
+                            scene.Target(linked)));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/a.png")), "new a"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/b.png")), "new b"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/fine.txt")), "fine"));
@@ -786,7 +804,8 @@ private Q_SLOTS:
 
         QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/fine.txt"))});
         QCOMPARE(scene.observer.failures.size(), failures);
-        const QString loopText = QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
+        const QString loopText =
+            QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());
         for (const QString &failure : scene.observer.failures)
             QCOMPARE(failure, loopText + u' ' + scene.Target(linked));
         QCOMPARE(Snapshot(scene.outside), outsideBefore);

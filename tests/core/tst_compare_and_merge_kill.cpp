@@ -106,8 +106,7 @@ void LinkTree(const QString &from, const QString &to)
 struct Scene {
     Scene(const QString &root, bool copy)
         : destination(root + QStringLiteral("/out")),
-          source(copy ? root + QStringLiteral("/alt") : destination + QStringLiteral("/tmp")),
-          copy(copy)
+          source(copy ? root + QStringLiteral("/alt") : destination + QStringLiteral("/tmp")), copy(copy)
     {
     }
 
@@ -123,7 +122,8 @@ struct Scene {
 
     QStringList ChildArguments() const
     {
-        return {QString::fromLatin1(kChildFlag), source, destination, copy ? QStringLiteral("copy") : QStringLiteral("move")};
+        return {QString::fromLatin1(kChildFlag), source, destination,
+                copy ? QStringLiteral("copy") : QStringLiteral("move")};
     }
 
     // Whether every file holds its new content, every backup the old one, and a moved tree is gone.
@@ -131,7 +131,8 @@ struct Scene {
     {
         for (int i = 0; i < kFiles; ++i) {
             const QString target = destination + RelativePath(i);
-            if (ReadFile(target) != contents.of[New][i] || ReadFile(target + QStringLiteral(".bak")) != contents.of[Old][i])
+            if (ReadFile(target) != contents.of[New][i]
+                || ReadFile(target + QStringLiteral(".bak")) != contents.of[Old][i])
                 return false;
         }
         return copy || !QFileInfo::exists(source);
@@ -222,7 +223,8 @@ private Q_SLOTS:
                 LinkTree(PristineRoot(pristine_, copy), root->path());
                 scene.emplace(root->path(), copy);
             }
-            const auto killAfterUs = quint64(QRandomGenerator::global()->bounded(double(mergeNanoseconds_[copy]))) / 1000;
+            const auto killAfterUs =
+                quint64(QRandomGenerator::global()->bounded(double(mergeNanoseconds_[copy]))) / 1000;
             QProcess child;
             QVERIFY(StartChild(child, *scene));
             QThread::usleep(killAfterUs);

@@ -51,8 +51,8 @@ struct PlainNode {
 
 QString RandomPart(QRandomGenerator &random)
 {
-    static const QStringList parts{u"gui"_qs, u"GUI"_qs, u"Gui"_qs, u"a"_qs, u"b.xml"_qs, u""_qs, u"x\\y"_qs,
-                                   u"gui_old"_qs, u"текстуры"_qs, u"1"_qs, u" "_qs};
+    static const QStringList parts{u"gui"_qs,  u"GUI"_qs,     u"Gui"_qs,      u"a"_qs, u"b.xml"_qs, u""_qs,
+                                   u"x\\y"_qs, u"gui_old"_qs, u"текстуры"_qs, u"1"_qs, u" "_qs};
     return parts[random.bounded(int(parts.size()))];
 }
 
@@ -152,9 +152,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QStringList>("resolved");
-        QTest::newRow("tree order, not selection order")
-            << QStringList{u"res/b"_qs, u"res/a/y/z"_qs, u"res/a/x"_qs}
-            << QStringList{u"res/a/x"_qs, u"res/a/y/z"_qs, u"res/b"_qs};
+        QTest::newRow("tree order, not selection order") << QStringList{u"res/b"_qs, u"res/a/y/z"_qs, u"res/a/x"_qs}
+                                                         << QStringList{u"res/a/x"_qs, u"res/a/y/z"_qs, u"res/b"_qs};
         QTest::newRow("nodes below a selected node are left out")
             << QStringList{u"res/a/y/z"_qs, u"res/a"_qs, u"res/a/x"_qs, u"res/b"_qs}
             << QStringList{u"res/a"_qs, u"res/b"_qs};

@@ -59,7 +59,8 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.SetTree(TreeOf({u"gui/a.xml"_qs, u"gui/b.xml"_qs, u"gui/sub/c.xml"_qs, u"maps/m"_qs, u"x"_qs}));
         SnapshotDifference difference;
-        difference.files = {{FileChange::Changed, 1, u"gui/sub/c.xml"_qs}, {FileChange::New, 2, u"x"_qs},
+        difference.files = {{FileChange::Changed, 1, u"gui/sub/c.xml"_qs},
+                            {FileChange::New, 2, u"x"_qs},
                             {FileChange::Removed, 3, u"gone"_qs}};
         model.SetMarkTexts({u"[n]"_qs, u"[c]"_qs, u"[h]"_qs, u"new"_qs, u"changed"_qs, u"holds"_qs});
         model.SetChangeMarks(ChangeMarks::ForTree(model.Tree(), difference));

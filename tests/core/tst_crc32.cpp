@@ -86,8 +86,8 @@ private Q_SLOTS:
     void fileSum_data()
     {
         QTest::addColumn<qsizetype>("size");
-        for (const qsizetype size : {0, 1, 2, 4095, 32767, 32768, 32769, 65536, 262143, 262144, 262145,
-                                     1048576, 5 * 1048576 + 3})
+        for (const qsizetype size :
+             {0, 1, 2, 4095, 32767, 32768, 32769, 65536, 262143, 262144, 262145, 1048576, 5 * 1048576 + 3})
             QTest::addRow("%lld bytes", qlonglong(size)) << size;
     }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
         const QString copy = WriteFile(dir.filePath(QStringLiteral("copy.bin")), RandomBytes(1000, 9));
         QVERIFY(!path.isEmpty() && !copy.isEmpty());
         const HANDLE holder = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
-                                           GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                                            GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         QVERIFY(holder != INVALID_HANDLE_VALUE);
         const bool same = HaveSameSizeAndCRC32(NativePath(path), NativePath(copy));
         ::CloseHandle(holder);

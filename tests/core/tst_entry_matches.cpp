@@ -19,7 +19,7 @@ class TestEntryMatches : public QObject {
         QStringLiteral("512 0 gui/a.png"), // a later package's gui/a.png replaces the first
     });
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     void matches_data()

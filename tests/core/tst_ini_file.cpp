@@ -75,29 +75,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("empty file") << QByteArray() << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("section missing") << QByteArray("[Other]\r\nPackDir=/x\r\n") << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("key missing") << QByteArray("[Settings]\r\nUnpackDir=/x\r\n") << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("key before any section") << QByteArray("PackDir=/x\r\n[Settings]\r\n") << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("key of the next section") << QByteArray("[Settings]\r\n[Other]\r\nPackDir=/x\r\n") << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("commented out") << QByteArray("[Settings]\r\n;PackDir=/x\r\n") << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("line without equals") << QByteArray("[Settings]\r\nPackDir\r\n") << QStringLiteral("PackDir") << kMissing;
-        QTest::newRow("names in other letter case") << QByteArray("[sETTINGS]\r\npackdir=/x\r\n") << QStringLiteral("PackDir") << QStringLiteral("/x");
-        QTest::newRow("empty value is no default") << QByteArray("[Settings]\r\nPackDir=\r\n") << QStringLiteral("PackDir") << QString();
-        QTest::newRow("blanks around names and value") << QByteArray(" [ Settings ] \r\n\t PackDir = /x y \t\r\n") << QStringLiteral("PackDir") << QStringLiteral("/x y");
-        QTest::newRow("equals sign in the value") << QByteArray("[Settings]\r\nPackDir=a=b\r\n") << QStringLiteral("PackDir") << QStringLiteral("a=b");
-        QTest::newRow("quotes kept") << QByteArray("[Settings]\r\nPackDir=\"/x\"\r\n") << QStringLiteral("PackDir") << QStringLiteral("\"/x\"");
-        QTest::newRow("first of two keys") << QByteArray("[Settings]\r\nPackDir=1\r\nPackDir=2\r\n") << QStringLiteral("PackDir") << QStringLiteral("1");
-        QTest::newRow("LF line ends") << QByteArray("[Settings]\nA=1\nPackDir=/x\n") << QStringLiteral("PackDir") << QStringLiteral("/x");
-        QTest::newRow("CR line ends") << QByteArray("[Settings]\rA=1\rPackDir=/x\r") << QStringLiteral("PackDir") << QStringLiteral("/x");
-        QTest::newRow("no final line end") << QByteArray("[Settings]\r\nPackDir=/x") << QStringLiteral("PackDir") << QStringLiteral("/x");
+        QTest::newRow("section missing") << QByteArray("[Other]\r\nPackDir=/x\r\n") << QStringLiteral("PackDir")
+                                         << kMissing;
+        QTest::newRow("key missing") << QByteArray("[Settings]\r\nUnpackDir=/x\r\n") << QStringLiteral("PackDir")
+                                     << kMissing;
+        QTest::newRow("key before any section")
+            << QByteArray("PackDir=/x\r\n[Settings]\r\n") << QStringLiteral("PackDir") << kMissing;
+        QTest::newRow("key of the next section")
+            << QByteArray("[Settings]\r\n[Other]\r\nPackDir=/x\r\n") << QStringLiteral("PackDir") << kMissing;
+        QTest::newRow("commented out") << QByteArray("[Settings]\r\n;PackDir=/x\r\n") << QStringLiteral("PackDir")
+                                       << kMissing;
+        QTest::newRow("line without equals")
+            << QByteArray("[Settings]\r\nPackDir\r\n") << QStringLiteral("PackDir") << kMissing;
+        QTest::newRow("names in other letter case")
+            << QByteArray("[sETTINGS]\r\npackdir=/x\r\n") << QStringLiteral("PackDir") << QStringLiteral("/x");
+        QTest::newRow("empty value is no default")
+            << QByteArray("[Settings]\r\nPackDir=\r\n") << QStringLiteral("PackDir") << QString();
+        QTest::newRow("blanks around names and value") << QByteArray(" [ Settings ] \r\n\t PackDir = /x y \t\r\n")
+                                                       << QStringLiteral("PackDir") << QStringLiteral("/x y");
+        QTest::newRow("equals sign in the value")
+            << QByteArray("[Settings]\r\nPackDir=a=b\r\n") << QStringLiteral("PackDir") << QStringLiteral("a=b");
+        QTest::newRow("quotes kept") << QByteArray("[Settings]\r\nPackDir=\"/x\"\r\n") << QStringLiteral("PackDir")
+                                     << QStringLiteral("\"/x\"");
+        QTest::newRow("first of two keys") << QByteArray("[Settings]\r\nPackDir=1\r\nPackDir=2\r\n")
+                                           << QStringLiteral("PackDir") << QStringLiteral("1");
+        QTest::newRow("LF line ends") << QByteArray("[Settings]\nA=1\nPackDir=/x\n") << QStringLiteral("PackDir")
+                                      << QStringLiteral("/x");
+        QTest::newRow("CR line ends") << QByteArray("[Settings]\rA=1\rPackDir=/x\r") << QStringLiteral("PackDir")
+                                      << QStringLiteral("/x");
+        QTest::newRow("no final line end")
+            << QByteArray("[Settings]\r\nPackDir=/x") << QStringLiteral("PackDir") << QStringLiteral("/x");
 #ifndef Q_OS_WIN
         // The 8-bit encoding of Linux is UTF-8; the Windows code pages have tests of their own below.
-        QTest::newRow("UTF-8 text") << QByteArray("[Settings]\r\nPackDir=/игра\r\n") << QStringLiteral("PackDir") << QStringLiteral("/игра");
+        QTest::newRow("UTF-8 text") << QByteArray("[Settings]\r\nPackDir=/игра\r\n") << QStringLiteral("PackDir")
+                                    << QStringLiteral("/игра");
 #endif
-        QTest::newRow("value of 2047 characters") << ("[Settings]\r\nPackDir=" + QByteArray(2047, 'a')) << QStringLiteral("PackDir") << QString(2047, u'a');
-        QTest::newRow("longer value cut") << ("[Settings]\r\nPackDir=" + QByteArray(2047, 'a') + "bc\r\n") << QStringLiteral("PackDir") << QString(2047, u'a');
-        QTest::newRow("UTF-16 little endian") << Utf16LittleEndian(QStringLiteral("[settings]\r\nPackDir=/игра\r\n")) << QStringLiteral("PackDir") << QStringLiteral("/игра");
-        QTest::newRow("UTF-16 big endian") << Utf16BigEndian(QStringLiteral("[Settings]\nPackDir=/игра")) << QStringLiteral("PackDir") << QStringLiteral("/игра");
+        QTest::newRow("value of 2047 characters")
+            << ("[Settings]\r\nPackDir=" + QByteArray(2047, 'a')) << QStringLiteral("PackDir") << QString(2047, u'a');
+        QTest::newRow("longer value cut") << ("[Settings]\r\nPackDir=" + QByteArray(2047, 'a') + "bc\r\n")
+                                          << QStringLiteral("PackDir") << QString(2047, u'a');
+        QTest::newRow("UTF-16 little endian") << Utf16LittleEndian(QStringLiteral("[settings]\r\nPackDir=/игра\r\n"))
+                                              << QStringLiteral("PackDir") << QStringLiteral("/игра");
+        QTest::newRow("UTF-16 big endian") << Utf16BigEndian(QStringLiteral("[Settings]\nPackDir=/игра"))
+                                           << QStringLiteral("PackDir") << QStringLiteral("/игра");
     }
     void readString()
     {
@@ -333,9 +353,11 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("gui.cfg"));
         const QByteArray old = "; mine\r\n[Settings]\r\nPackDir=/a/much/longer/old/value\r\nCheckCRC=1\r\n";
         QVERIFY(WriteFile(path, old));
-        QVERIFY(QFile::setPermissions(path, fileWritable ? QFileDevice::Permissions(0x6666) : QFileDevice::Permissions(0x4444)));
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                      | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        QVERIFY(QFile::setPermissions(path, fileWritable ? QFileDevice::Permissions(0x6666)
+                                                         : QFileDevice::Permissions(0x4444)));
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
         IniFile ini = IniFile::Load(path);
         ini.WriteString(kSection, QStringLiteral("PackDir"), QStringLiteral("/new"));
         QString result;
@@ -344,7 +366,8 @@ private Q_SLOTS:
             QVERIFY(unprivileged.PermissionsApply());
             result = SaveResult(ini);
         }
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         if (fileWritable) {
             QCOMPARE(result, QStringLiteral("saved"));
             QCOMPARE(ReadFile(path), QByteArray("; mine\r\n[Settings]\r\nPackDir=/new\r\nCheckCRC=1\r\n"));
@@ -390,7 +413,7 @@ private Q_SLOTS:
     void badFilesLoad_data()
     {
         QTest::addColumn<QByteArray>("contents");
-        QTest::addColumn<bool>("readable");  // whether the [Settings] PackDir=/x lines can be found
+        QTest::addColumn<bool>("readable"); // whether the [Settings] PackDir=/x lines can be found
 
         QRandomGenerator random(20240611);
         QByteArray noise(64 * 1024, Qt::Uninitialized);
@@ -403,13 +426,17 @@ private Q_SLOTS:
         QTest::newRow("random bytes then settings") << (noise + settings) << true;
         QTest::newRow("10 MB then settings") << (big + settings) << true;
         QTest::newRow("100000-character line") << (QByteArray(100000, 'k') + settings) << true;
-        QTest::newRow("100000-character value") << QByteArray("[Settings]\r\nPackDir=/x" + QByteArray(100000, 'v')) << true;
+        QTest::newRow("100000-character value")
+            << QByteArray("[Settings]\r\nPackDir=/x" + QByteArray(100000, 'v')) << true;
         QTest::newRow("NULs") << (QByteArray("\0\0[Settings]\0\r\nPackDir\0=\0\r\n", 27) + settings) << true;
         QTest::newRow("only NULs") << QByteArray(1000, '\0') << false;
         QTest::newRow("lone FE") << QByteArray("\xFE") << false;
         QTest::newRow("UTF-16 mark then odd count") << QByteArray("\xFF\xFE\x5B\x00\x53") << false;
-        QTest::newRow("UTF-16 settings then odd count") << (Utf16LittleEndian(QString::fromLatin1(settings)) + '\x01') << true;
-        QTest::newRow("lone surrogates") << Utf16BigEndian(QChar(0xD800) + QString::fromLatin1(settings) + QChar(0xDC00)) << true;
+        QTest::newRow("UTF-16 settings then odd count")
+            << (Utf16LittleEndian(QString::fromLatin1(settings)) + '\x01') << true;
+        QTest::newRow("lone surrogates") << Utf16BigEndian(QChar(0xD800) + QString::fromLatin1(settings)
+                                                           + QChar(0xDC00))
+                                         << true;
     }
     void badFilesLoad()
     {

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QStringList lines;
         for (int i = 0; i < 60000; ++i)
             lines.append(QStringLiteral("текстуры/ландшафт/плитка_%1.dds").arg(i));
-        lines[50000] = u"a"_qs + QChar(u'\0') + u"b"_qs;  // megabytes into the file
+        lines[50000] = u"a"_qs + QChar(u'\0') + u"b"_qs; // megabytes into the file
         QByteArray bytes = EncodeLines(lines, TextEncoding(encoding));
         if (crOnly && encoding == int(TextEncoding::Utf16LeBom))
             bytes.replace(QByteArray("\r\0\n\0", 4), QByteArray("\r\0", 2));
@@ -83,8 +83,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("tree");
-        const QStringList caseFolders{u"res"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs, u"res/gui/c.xml"_qs,
-                                      u"res/GUI"_qs, u"res/GUI/b.xml"_qs};
+        const QStringList caseFolders{u"res"_qs,           u"res/gui"_qs, u"res/gui/a.xml"_qs,
+                                      u"res/gui/c.xml"_qs, u"res/GUI"_qs, u"res/GUI/b.xml"_qs};
         QTest::newRow("folders differing in case stay apart, in sorted order")
             << QStringList{u"gui/a.xml"_qs, u"GUI/b.xml"_qs, u"gui/c.xml"_qs} << caseFolders;
         QTest::newRow("the listing's own order does not matter")
@@ -110,8 +110,8 @@ private Q_SLOTS:
             << QStringList{u"res"_qs, u"res/"_qs, u"res//c"_qs, u"res/a"_qs, u"res/a/"_qs, u"res/a//b"_qs};
         QTest::newRow("a backslash is part of the name")
             << QStringList{u"x\\y"_qs} << QStringList{u"res"_qs, u"res/x\\y"_qs};
-        QTest::newRow("parts are not trimmed") << QStringList{u" a /b "_qs}
-                                               << QStringList{u"res"_qs, u"res/ a "_qs, u"res/ a /b "_qs};
+        QTest::newRow("parts are not trimmed")
+            << QStringList{u" a /b "_qs} << QStringList{u"res"_qs, u"res/ a "_qs, u"res/ a /b "_qs};
         QTest::newRow("no lines, no nodes") << QStringList() << QStringList();
     }
 
@@ -127,8 +127,8 @@ private Q_SLOTS:
     void largeListingSortsLikeAStableSortByKeys()
     {
         QRandomGenerator random(11);
-        const QStringList parts{u"Textures"_qs, u"textures"_qs, u"terrain"_qs, u"gui"_qs, u"gui_old"_qs,
-                                u"атлас"_qs, u"a"_qs, u"tile.dds"_qs, u""_qs};
+        const QStringList parts{u"Textures"_qs, u"textures"_qs, u"terrain"_qs,  u"gui"_qs, u"gui_old"_qs,
+                                u"атлас"_qs,    u"a"_qs,        u"tile.dds"_qs, u""_qs};
         QStringList lines;
         for (int i = 0; i < 150000; ++i) {
             QString line = parts[random.bounded(int(parts.size()))];
@@ -143,7 +143,8 @@ private Q_SLOTS:
         std::vector<std::pair<QByteArray, qsizetype>> expected;
         for (qsizetype i = 0; i < lines.size(); ++i)
             expected.emplace_back(Collation::SortKey(lines[i]), i);
-        std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
         for (std::size_t i = 0; i < expected.size(); ++i)
             QCOMPARE(listing.Line(i), lines[expected[i].second]);
     }
@@ -204,8 +205,8 @@ private Q_SLOTS:
     void load_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QString>("answer");  // see Described
-        QTest::addColumn<QStringList>("tree");  // after a load over the tree of "old"
+        QTest::addColumn<QString>("answer");   // see Described
+        QTest::addColumn<QStringList>("tree"); // after a load over the tree of "old"
         const QString loaded = u"replaced"_qs;
         const QStringList oldTree{u"res"_qs, u"res/old"_qs};
         QTest::newRow("listing replaces the tree")
@@ -223,8 +224,7 @@ private Q_SLOTS:
         QTest::newRow("[error] in small letters is a path")
             << QByteArray("[error]\r\n") << loaded << QStringList{u"res"_qs, u"res/[error]"_qs};
         QTest::newRow("[ERROR] on a later line is a path")
-            << QByteArray("a\r\n[ERROR]\r\n") << loaded
-            << QStringList{u"res"_qs, u"res/[ERROR]"_qs, u"res/a"_qs};
+            << QByteArray("a\r\n[ERROR]\r\n") << loaded << QStringList{u"res"_qs, u"res/[ERROR]"_qs, u"res/a"_qs};
         QTest::newRow("empty listing gives an empty tree") << QByteArray() << loaded << QStringList();
     }
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         ContentTreeModel model;
         RecordingProgress observer;
         observer.onEvents = [&] {
-            if (observer.maximum == 2)  // the build has begun: cancel during its first line
+            if (observer.maximum == 2) // the build has begun: cancel during its first line
                 observer.cancelled = true;
         };
         const Result<TreeLoad> result = LoadContentTree(path, model, observer);
@@ -268,7 +268,7 @@ private Q_SLOTS:
 
     void cancelBeforeTheBuild_data()
     {
-        QTest::addColumn<int>("cancelAtRound");  // the round of event handling that presses Cancel
+        QTest::addColumn<int>("cancelAtRound"); // the round of event handling that presses Cancel
         QTest::addColumn<QStringList>("tree");
         QTest::newRow("while the file is read: the old tree stays") << 1 << QStringList{u"res"_qs, u"res/old"_qs};
         QTest::newRow("while the lines are cut and sorted: the build adds no line") << 2 << QStringList();
@@ -303,7 +303,7 @@ private Q_SLOTS:
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(qint64(1) << 31));  // sparse: takes no room on the disk
+            QVERIFY(file.resize(qint64(1) << 31)); // sparse: takes no room on the disk
         }
         ContentTreeModel model;
         model.SetTree(TreeOf({u"old"_qs}));

@@ -41,14 +41,16 @@ private Q_SLOTS:
     void batchLinesInTheOemCodePage()
     {
         if (::GetOEMCP() != 866)
-            QSKIP(qPrintable(u"the system's OEM code page is %1, not 866 (the test runs again in a Russian Windows)"_qs
-                                 .arg(::GetOEMCP())));
-        QCOMPARE(ListingScript::BatchText(u"C:\\Программы\\zelqunpack.exe"_qs, u"D:\\Game\\res_packages"_qs,
-                                          u"C:\\Программы\\zelq_packages_contents"_qs),
-                 QByteArray("Echo off\r\n"
-                            "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
-                            "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelq_packages_contents\"\r\n"
-                            "Erase /q /f \"%~nx0\"\r\n"));
+            QSKIP(qPrintable(
+                u"the system's OEM code page is %1, not 866 (the test runs again in a Russian Windows)"_qs.arg(
+                    ::GetOEMCP())));
+        QCOMPARE(
+            ListingScript::BatchText(u"C:\\Программы\\zelqunpack.exe"_qs, u"D:\\Game\\res_packages"_qs,
+                                     u"C:\\Программы\\zelq_packages_contents"_qs),
+            QByteArray("Echo off\r\n"
+                       "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
+                       "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelq_packages_contents\"\r\n"
+                       "Erase /q /f \"%~nx0\"\r\n"));
     }
 
     // cmd gets the script's path as one quoted word that it strips exactly once (/s).
@@ -72,9 +74,9 @@ private Q_SLOTS:
         QSKIP("Windows runs the listing through a .bat and cmd (cmdRunsTheScriptWhole, and for real in "
               "tst_process_runner)");
 #else
-        const ListingCommand command = ListingScript::Command(u"/opt/zelq/zelqunpack"_qs, u"/g/a b; $(x)"_qs,
-                                                              u"/opt/zelq/zelq_packages_contents"_qs,
-                                                              u"/opt/zelq/zelq-unpacker-gui.sh"_qs);
+        const ListingCommand command =
+            ListingScript::Command(u"/opt/zelq/zelqunpack"_qs, u"/g/a b; $(x)"_qs,
+                                   u"/opt/zelq/zelq_packages_contents"_qs, u"/opt/zelq/zelq-unpacker-gui.sh"_qs);
         QCOMPARE(command.program, u"/opt/zelq/zelqunpack"_qs);
         QCOMPARE(command.arguments, (QStringList{u"-l"_qs, u"/g/a b; $(x)"_qs}));
         QCOMPARE(command.outputFile, u"/opt/zelq/zelq_packages_contents"_qs);

@@ -33,7 +33,7 @@ class TestListingSnapshot : public QObject {
     QTemporaryDir dir;
     QString File(const QString &name) const { return dir.filePath(name); }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     // A long listing leaves its short listing in the file, which loads like -l's output.

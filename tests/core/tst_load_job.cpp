@@ -129,9 +129,9 @@ private Q_SLOTS:
 
     void failuresKeepTheTree_data()
     {
-        QTest::addColumn<QByteArray>("listing");  // what the run leaves; null for nothing
-        QTest::addColumn<QString>("failure");     // what the run answers; empty for success
-        QTest::addColumn<QString>("message");     // %1 stands for the listing file
+        QTest::addColumn<QByteArray>("listing"); // what the run leaves; null for nothing
+        QTest::addColumn<QString>("failure");    // what the run answers; empty for success
+        QTest::addColumn<QString>("message");    // %1 stands for the listing file
         QTest::addColumn<bool>("loadStarted");
         QTest::newRow("the run failed, its listing is not loaded")
             << QByteArray("partial/x\n") << u"Segmentation fault zelqunpack"_qs << u"Segmentation fault zelqunpack"_qs
@@ -167,9 +167,9 @@ private Q_SLOTS:
 
     void pathsAreCheckedFirst_data()
     {
-        QTest::addColumn<QString>("packDir");    // %1 stands for the scene's folder; empty: the scene's
-        QTest::addColumn<QString>("unpackDir");  // the same
-        QTest::addColumn<QString>("message");    // %1: the packages folder; empty: sPathError
+        QTest::addColumn<QString>("packDir");   // %1 stands for the scene's folder; empty: the scene's
+        QTest::addColumn<QString>("unpackDir"); // the same
+        QTest::addColumn<QString>("message");   // %1: the packages folder; empty: sPathError
         QTest::newRow("cyrillic packages folder") << u"%1/Игры"_qs << QString() << QString();
         QTest::newRow("cyrillic output folder, though the listing does not use it")
             << QString() << u"%1/вывод"_qs << QString();

@@ -18,7 +18,9 @@ private Q_SLOTS:
         QTest::newRow("Cyrillic") << QByteArray("/res/\xD1\x8F\xD0\xB7.txt") << QStringLiteral("/res/яз.txt");
         QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("Latin-1") << QByteArray("caf\xE9.txt") << QStringLiteral("caf\\xE9.txt");
-        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF" "b") << QStringLiteral("a\\xC0\\xAFb");
+        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF"
+                                                      "b")
+                                        << QStringLiteral("a\\xC0\\xAFb");
         QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\\xED\\xA0\\x80");
         QTest::newRow("cut short") << QByteArray("\xE2\x82.") << QStringLiteral("\\xE2\\x82.");
         QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QStringLiteral("\\xF4\\x90\\x80\\x80");
@@ -46,7 +48,8 @@ private Q_SLOTS:
 #else
     void nativePathIsTheUtf8OfTheText()
     {
-        QCOMPARE(NativePath(QStringLiteral("/игры/out")).native(), QByteArray("/\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B/out").toStdString());
+        QCOMPARE(NativePath(QStringLiteral("/игры/out")).native(),
+                 QByteArray("/\xD0\xB8\xD0\xB3\xD1\x80\xD1\x8B/out").toStdString());
     }
 #endif
 };

@@ -23,7 +23,8 @@ QByteArray ReadBytes(const QString &path)
 }
 
 // The failure's text, for a test's message; empty when there is none.
-template <typename T> QString ErrorOf(const Result<T> &result)
+template <typename T>
+QString ErrorOf(const Result<T> &result)
 {
     return result.Ok() ? QString() : result.Error();
 }
@@ -45,7 +46,7 @@ class TestPackageSnapshot : public QObject {
 
     QString File(const char *name) const { return work_.filePath(QLatin1String(name)); }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     // The unpacker's long listing: UTF-8 with its mark, CR LF; entries in listing order, a
     // path listed twice kept twice.
     void readsLongListing()

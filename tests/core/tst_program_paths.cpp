@@ -18,7 +18,8 @@ private Q_SLOTS:
         QTest::newRow("drive-relative") << u"C:gui.exe"_qs << u"C:"_qs;
         QTest::newRow("network share") << u"\\\\server\\share\\gui.exe"_qs << u"\\\\server\\share"_qs;
 #else
-        QTest::newRow("program in a folder") << QStringLiteral("/opt/zelq/zelq-unpacker-gui") << QStringLiteral("/opt/zelq");
+        QTest::newRow("program in a folder")
+            << QStringLiteral("/opt/zelq/zelq-unpacker-gui") << QStringLiteral("/opt/zelq");
         QTest::newRow("program in the root") << QStringLiteral("/zelq-unpacker-gui") << QStringLiteral("/");
         QTest::newRow("doubled separator kept") << QStringLiteral("/opt//gui") << QStringLiteral("/opt//");
 #endif
@@ -42,8 +43,10 @@ private Q_SLOTS:
         QTest::newRow("no extension") << u"C:\\Tools\\zelq-unpacker-gui"_qs << u"C:\\Tools\\zelq-unpacker-gui.cfg"_qs;
         QTest::newRow("last dot wins") << u"C:\\a.b.c"_qs << u"C:\\a.b.cfg"_qs;
 #else
-        QTest::newRow("no extension") << QStringLiteral("/opt/zelq/zelq-unpacker-gui") << QStringLiteral("/opt/zelq/zelq-unpacker-gui.cfg");
-        QTest::newRow("extension replaced") << QStringLiteral("/opt/zelq/gui.exe") << QStringLiteral("/opt/zelq/gui.cfg");
+        QTest::newRow("no extension") << QStringLiteral("/opt/zelq/zelq-unpacker-gui")
+                                      << QStringLiteral("/opt/zelq/zelq-unpacker-gui.cfg");
+        QTest::newRow("extension replaced")
+            << QStringLiteral("/opt/zelq/gui.exe") << QStringLiteral("/opt/zelq/gui.cfg");
         QTest::newRow("dot in a folder only") << QStringLiteral("/opt/v1.2/gui") << QStringLiteral("/opt/v1.2/gui.cfg");
         QTest::newRow("last dot wins") << QStringLiteral("/opt/a.b.c") << QStringLiteral("/opt/a.b.cfg");
 #endif

@@ -25,7 +25,7 @@ QStringList Described(const SnapshotDifference &difference)
 class TestSnapshotDifference : public QObject {
     Q_OBJECT
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     void difference_data()
@@ -108,8 +108,8 @@ class TestSnapshotDifference : public QObject {
             baseline << QStringLiteral("10 %1 ").arg(i, 0, 16) + path;
             if (i % 10 == 1)
                 continue; // removed
-            current << QStringLiteral("10 %1 ").arg(i % 10 == 2 ? i + 1 : i, 0, 16) +
-                           (i % 10 == 3 ? path.toUpper() : path);
+            current << QStringLiteral("10 %1 ").arg(i % 10 == 2 ? i + 1 : i, 0, 16)
+                           + (i % 10 == 3 ? path.toUpper() : path);
         }
         for (int i = 0; i < 500; ++i)
             current << QStringLiteral("1 1 new/n%1").arg(i);

@@ -18,11 +18,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("encoding");
         const int ansi = int(TextEncoding::Ansi);
         QTest::newRow("empty") << QByteArray() << QStringList() << ansi;
-        QTest::newRow("crlf, trailing break adds nothing") << QByteArray("a\r\nb\r\n") << QStringList{u"a"_qs, u"b"_qs} << ansi;
+        QTest::newRow("crlf, trailing break adds nothing")
+            << QByteArray("a\r\nb\r\n") << QStringList{u"a"_qs, u"b"_qs} << ansi;
         QTest::newRow("last line without break") << QByteArray("a\r\nb") << QStringList{u"a"_qs, u"b"_qs} << ansi;
-        QTest::newRow("mixed line ends") << QByteArray("a\nb\rc\r\nd") << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << ansi;
-        QTest::newRow("lf cr is two breaks") << QByteArray("a\n\rb") << QStringList{u"a"_qs, QString(), u"b"_qs} << ansi;
-        QTest::newRow("empty line inside") << QByteArray("a\r\n\r\nb\r\n") << QStringList{u"a"_qs, QString(), u"b"_qs} << ansi;
+        QTest::newRow("mixed line ends") << QByteArray("a\nb\rc\r\nd")
+                                         << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << ansi;
+        QTest::newRow("lf cr is two breaks")
+            << QByteArray("a\n\rb") << QStringList{u"a"_qs, QString(), u"b"_qs} << ansi;
+        QTest::newRow("empty line inside")
+            << QByteArray("a\r\n\r\nb\r\n") << QStringList{u"a"_qs, QString(), u"b"_qs} << ansi;
         QTest::newRow("only a break") << QByteArray("\r\n") << QStringList{QString()} << ansi;
         QTest::newRow("nul ends the text") << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{u"a"_qs, u"b"_qs} << ansi;
         QTest::newRow("ansi cyrillic") << QByteArray("\xC8\xE3\xF0\xE0") << QStringList{u"Игра"_qs} << ansi;
@@ -62,7 +66,7 @@ private Q_SLOTS:
         bool lossless = false;
         const QByteArray bytes = EncodeLines(lines, TextEncoding(encoding), &lossless);
         QVERIFY(lossless);
-        QVERIFY(bytes.endsWith(encoding == int(TextEncoding::Utf16LeBom) ? QByteArray("\r\0\n\0", 4)
+        QVERIFY(bytes.endsWith(encoding == int(TextEncoding::Utf16LeBom)   ? QByteArray("\r\0\n\0", 4)
                                : encoding == int(TextEncoding::Utf16BeBom) ? QByteArray("\0\r\0\n", 4)
                                                                            : QByteArray("\r\n")));
         const DecodedText decoded = DecodeText(bytes);

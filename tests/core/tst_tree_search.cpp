@@ -26,18 +26,19 @@ private Q_SLOTS:
 
     void preOrderOfTheSearchTree()
     {
-        QCOMPARE(PreOrderPaths(SearchTree()),
-                 (QStringList{u"res"_qs, u"res/GUI.old"_qs, u"res/GUI.old/x"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs,
-                              u"res/gui/sub"_qs, u"res/gui/sub/gui.png"_qs, u"res/sounds"_qs,
-                              u"res/sounds/mygui.wav"_qs, u"res/zz"_qs, u"res/zz/gu"_qs, u"res/Щит"_qs, u"res/щит"_qs}));
+        QCOMPARE(
+            PreOrderPaths(SearchTree()),
+            (QStringList{u"res"_qs, u"res/GUI.old"_qs, u"res/GUI.old/x"_qs, u"res/gui"_qs, u"res/gui/a.xml"_qs,
+                         u"res/gui/sub"_qs, u"res/gui/sub/gui.png"_qs, u"res/sounds"_qs, u"res/sounds/mygui.wav"_qs,
+                         u"res/zz"_qs, u"res/zz/gu"_qs, u"res/Щит"_qs, u"res/щит"_qs}));
     }
 
     void repeatedEnter_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("hits");  // one per Enter; "<done>" for the end message
-        const QStringList gui{u"res/GUI.old"_qs, u"res/gui"_qs, u"res/gui/sub/gui.png"_qs, u"res/sounds/mygui.wav"_qs,
-                              u"<done>"_qs, u"res/GUI.old"_qs};
+        QTest::addColumn<QStringList>("hits"); // one per Enter; "<done>" for the end message
+        const QStringList gui{u"res/GUI.old"_qs,          u"res/gui"_qs, u"res/gui/sub/gui.png"_qs,
+                              u"res/sounds/mygui.wav"_qs, u"<done>"_qs,  u"res/GUI.old"_qs};
         QTest::newRow("every match in turn, then the end, then from the top again") << u"gui"_qs << gui;
         QTest::newRow("A-Z match either case") << u"GuI"_qs << gui;
         QTest::newRow("only match is the last node: found on every Enter")
@@ -131,8 +132,8 @@ private Q_SLOTS:
         QTest::newRow("from the top") << QString() << false << u"gu"_qs << u"res/GUI.old"_qs;
         QTest::newRow("past the last hit") << u"res/GUI.old"_qs << false << u"gu"_qs << u"res/gui"_qs;
         QTest::newRow("the last hit itself") << u"res/gui"_qs << true << u"gui"_qs << u"res/gui"_qs;
-        QTest::newRow("a node named gu matches gui") << u"res/sounds/mygui.wav"_qs << false << u"gui"_qs
-                                                     << u"res/zz/gu"_qs;
+        QTest::newRow("a node named gu matches gui")
+            << u"res/sounds/mygui.wav"_qs << false << u"gui"_qs << u"res/zz/gu"_qs;
         QTest::newRow("wraps around to the top") << u"res/щит"_qs << false << u"gu"_qs << u"res/GUI.old"_qs;
         QTest::newRow("only the last hit matches") << u"res/gui/a.xml"_qs << false << u"a.x"_qs << u"res/gui/a.xml"_qs;
         QTest::newRow("no match") << u"res/gui"_qs << false << u"q"_qs << u"<none>"_qs;

@@ -12,10 +12,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QStringList>("filters");
 
-        QTest::newRow("worked example")
-            << QStringList{u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\gui2\\*.*"_qs,
-                           u"res\\scripts\\a.xml"_qs, u"res\\*.*"_qs}
-            << QStringList{u"gui\\*.*"_qs, u"gui2\\*.*"_qs, u"scripts\\a.xml"_qs, u"*.*"_qs};
+        QTest::newRow("worked example") << QStringList{
+            u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\gui2\\*.*"_qs, u"res\\scripts\\a.xml"_qs,
+            u"res\\*.*"_qs} << QStringList{u"gui\\*.*"_qs, u"gui2\\*.*"_qs, u"scripts\\a.xml"_qs, u"*.*"_qs};
         QTest::newRow("everything") << QStringList{u"res\\*.*"_qs} << QStringList{u"*.*"_qs};
         QTest::newRow("file below a folder entry")
             << QStringList{u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs} << QStringList{u"gui\\*.*"_qs};
@@ -75,7 +74,8 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QString, unpackerFilter);
         QCOMPARE(ExtractionArguments(u"/g/res_packages"_qs, u"/g/res unpack/tmp"_qs, filter),
-                 (QStringList{u"-x"_qs, u"/g/res_packages"_qs, u"-o"_qs, u"/g/res unpack/tmp"_qs, u"-I"_qs, unpackerFilter}));
+                 (QStringList{u"-x"_qs, u"/g/res_packages"_qs, u"-o"_qs, u"/g/res unpack/tmp"_qs, u"-I"_qs,
+                              unpackerFilter}));
     }
 };
 

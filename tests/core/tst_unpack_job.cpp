@@ -64,7 +64,7 @@ private Q_SLOTS:
     void runsOneExtractionPerFilter_data()
     {
         QTest::addColumn<QStringList>("entries");
-        QTest::addColumn<QStringList>("filters");  // as the unpacker gets them
+        QTest::addColumn<QStringList>("filters"); // as the unpacker gets them
         QTest::addColumn<QStringList>("labels");
         QTest::newRow("everything") << QStringList{u"res\\*.*"_qs} << QStringList{u"*.*"_qs}
                                     << QStringList{u"Unpacking (1 of 1): *.*"_qs};
@@ -133,7 +133,7 @@ private Q_SLOTS:
             log << u"comparison"_qs << u"merge result"_qs;
         log << u"idle"_qs << u"open "_qs + scene.inputs.unpackDir;
         QCOMPARE(scene.window.log, log);
-        QList<int> positions;  // a position for each run that started, then the full bar
+        QList<int> positions; // a position for each run that started, then the full bar
         for (int run = 0; run < cancelDuringRun; ++run)
             positions.append(run);
         QCOMPARE(scene.progress.positions.mid(0, cancelDuringRun + 1), positions << 5);
@@ -221,16 +221,16 @@ private Q_SLOTS:
         QCOMPARE(scene.window.merges[0].transferred,
                  QStringList{Native(alternativeFolder ? "/res/alt.png" : "/res/new.png")});
         QCOMPARE(scene.progress.labels.constLast(), sCompareFiles);
-        QCOMPARE(scene.progress.maximum, 2);  // the folder res and its file
+        QCOMPARE(scene.progress.maximum, 2); // the folder res and its file
         QCOMPARE(scene.progress.position, 2);
     }
 
     void stopsBeforeAnyRun_data()
     {
-        QTest::addColumn<QString>("packDir");    // %1 stands for the scene's folder; empty: the scene's
-        QTest::addColumn<QString>("unpackDir");  // the same
+        QTest::addColumn<QString>("packDir");   // %1 stands for the scene's folder; empty: the scene's
+        QTest::addColumn<QString>("unpackDir"); // the same
         QTest::addColumn<bool>("checkCrc");
-        QTest::addColumn<QString>("message");    // %1: the packages folder, %2: the output folder
+        QTest::addColumn<QString>("message"); // %1: the packages folder, %2: the output folder
         QTest::newRow("cyrillic packages folder") << u"%1/Игры"_qs << QString() << false << u"path error"_qs;
         QTest::newRow("cyrillic output folder") << QString() << u"%1/вывод"_qs << false << u"path error"_qs;
         QTest::newRow("missing packages folder")
@@ -257,10 +257,10 @@ private Q_SLOTS:
 
         QCOMPARE(scene.Run(), UnpackEnd::Stopped);
 
-        const QString expected = message == u"path error"_qs ? sPathError
-                                                            : QString(message)
-                                                                  .replace(u"%1"_qs, scene.inputs.packDir)
-                                                                  .replace(u"%2"_qs, scene.inputs.unpackDir);
+        const QString expected =
+            message == u"path error"_qs
+                ? sPathError
+                : QString(message).replace(u"%1"_qs, scene.inputs.packDir).replace(u"%2"_qs, scene.inputs.unpackDir);
         QCOMPARE(scene.window.log, QStringList{u"message: "_qs + expected});
         QVERIFY(scene.runner.runs.isEmpty());
     }
@@ -290,8 +290,9 @@ private Q_SLOTS:
 
         QCOMPARE(scene.Run(), UnpackEnd::Finished);
 
-        QCOMPARE(scene.window.log, (Scene::PlainLog({u"a"_qs}) << u"open "_qs + scene.inputs.unpackDir
-                                                               << u"message: "_qs + scene.fileManager.fileManagerFailure));
+        QCOMPARE(scene.window.log,
+                 (Scene::PlainLog({u"a"_qs})
+                  << u"open "_qs + scene.inputs.unpackDir << u"message: "_qs + scene.fileManager.fileManagerFailure));
     }
 };
 

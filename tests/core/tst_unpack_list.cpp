@@ -1,5 +1,5 @@
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -42,7 +42,8 @@ private Q_SLOTS:
         QTest::newRow("top node") << QStringList{u"res"_qs} << true << u"res\\*.*"_qs;
         QTest::newRow("folder") << QStringList{u"res"_qs, u"gui"_qs} << true << u"res\\gui\\*.*"_qs;
         QTest::newRow("file") << QStringList{u"res"_qs, u"gui"_qs, u"icon.png"_qs} << false << u"res\\gui\\icon.png"_qs;
-        QTest::newRow("empty name below a folder") << QStringList{u"res"_qs, u"a"_qs, QString()} << false << u"res\\a\\"_qs;
+        QTest::newRow("empty name below a folder")
+            << QStringList{u"res"_qs, u"a"_qs, QString()} << false << u"res\\a\\"_qs;
         QTest::newRow("no node") << QStringList{} << false << QString();
     }
     void listPath()
@@ -86,7 +87,8 @@ private Q_SLOTS:
         QTest::newRow("own copy text") << ClipboardText({u"a"_qs, u"b"_qs}) << QStringList{u"a"_qs, u"b"_qs};
         QTest::newRow("empty pieces dropped") << u"a\r\r\rb\r"_qs << QStringList{u"a"_qs, u"b"_qs};
         QTest::newRow("lf from other programs") << u"a\nb\n"_qs << QStringList{u"a"_qs, u"b"_qs};
-        QTest::newRow("mixed line ends, empty lines") << u"a\n\n\r\nb\r\rc"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
+        QTest::newRow("mixed line ends, empty lines")
+            << u"a\n\n\r\nb\r\rc"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
         QTest::newRow("blanks kept") << u" a \r"_qs << QStringList{u" a "_qs};
     }
     void paste()
@@ -103,11 +105,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QByteArray>("savedStart");
-        QTest::newRow("ansi") << QByteArray("b\r\na\r\n\xC8\r\n") << QStringList{u"b"_qs, u"a"_qs, u"И"_qs} << QByteArray("b\r\n");
-        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBFz\r\n") << QStringList{u"z"_qs} << QByteArray("\xEF\xBB\xBFz");
+        QTest::newRow("ansi") << QByteArray("b\r\na\r\n\xC8\r\n") << QStringList{u"b"_qs, u"a"_qs, u"И"_qs}
+                              << QByteArray("b\r\n");
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBFz\r\n") << QStringList{u"z"_qs}
+                                   << QByteArray("\xEF\xBB\xBFz");
         QTest::newRow("utf-16 le bom") << QByteArray("\xFF\xFEz\0\r\0\n\0", 8) << QStringList{u"z"_qs}
                                        << QByteArray("\xFF\xFEz\0", 4);
-        QTest::newRow("utf-16 be bom") << QByteArray("\xFE\xFF\0z", 4) << QStringList{u"z"_qs} << QByteArray("\xFE\xFF\0z", 4);
+        QTest::newRow("utf-16 be bom") << QByteArray("\xFE\xFF\0z", 4) << QStringList{u"z"_qs}
+                                       << QByteArray("\xFE\xFF\0z", 4);
         QTest::newRow("last line without break, empty line inside")
             << QByteArray("a\r\n\r\nb") << QStringList{u"a"_qs, QString(), u"b"_qs} << QByteArray("a\r\n\r\nb\r\n");
     }

@@ -51,8 +51,8 @@ inline QPoint CentreOf(const QWidget *widget) { return widget->mapToGlobal(widge
 // A click as a person makes it: the button held for a moment.
 inline QStringList ClickActions(int button)
 {
-    return {QStringLiteral("mousedown"), QString::number(button), QStringLiteral("sleep"), QStringLiteral("0.1"),
-            QStringLiteral("mouseup"), QString::number(button)};
+    return {QStringLiteral("mousedown"), QString::number(button),   QStringLiteral("sleep"),
+            QStringLiteral("0.1"),       QStringLiteral("mouseup"), QString::number(button)};
 }
 
 inline void Click(QPoint global, int button = 1) { Input(At(global) + ClickActions(button)); }
@@ -70,7 +70,8 @@ inline QString Title(WId window)
         return {};
     QString text = line.mid(first + 1);
     text.chop(1);
-    return text.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    return text.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+        .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
 }
 
 // The window ids listed in a root property like _NET_CLIENT_LIST_STACKING, in its order.
@@ -90,16 +91,17 @@ inline QList<WId> Stacking() { return RootWindowList(QStringLiteral("_NET_CLIENT
 // The clipboard's text as another program gets it.
 inline QString ClipboardText()
 {
-    return Run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    return Run(QStringLiteral("xclip"),
+               {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
 }
 
 // Another program puts `text` on the clipboard.
 inline void SetClipboardText(const QString &text)
 {
     // xclip stays in the background to serve the text until someone else owns the clipboard.
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf '%s' \"$0\" | xclip -selection clipboard -i >/dev/null 2>&1"),
-                                             text});
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("printf '%s' \"$0\" | xclip -selection clipboard -i >/dev/null 2>&1"), text});
 }
 
 } // namespace Desktop

@@ -60,8 +60,8 @@ class TestDesktopProgram : public QObject {
     QList<WId> ShownWindows() const
     {
         QList<WId> windows;
-        const QString found = Desktop::Run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                                                           QString::number(program_->processId())});
+        const QString found = Desktop::Run(
+            u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs, QString::number(program_->processId())});
         for (const QString &id : found.split(u'\n', Qt::SkipEmptyParts))
             windows.append(WId(id.toULongLong()));
         return windows;
@@ -92,8 +92,8 @@ class TestDesktopProgram : public QObject {
     // Closes a window as a person does: activates it and presses Alt+F4 for the window manager.
     static void CloseWithKeys(WId window)
     {
-        Desktop::Input({u"windowactivate"_qs, u"--sync"_qs, QString::number(window), u"key"_qs,
-                        u"--clearmodifiers"_qs, u"alt+F4"_qs});
+        Desktop::Input({u"windowactivate"_qs, u"--sync"_qs, QString::number(window), u"key"_qs, u"--clearmodifiers"_qs,
+                        u"alt+F4"_qs});
     }
 
     QStringList UnpackerRuns() const

@@ -225,7 +225,8 @@ private Q_SLOTS:
     {
         TF_Main &main = StartInEnglish();
         SnapshotDifference difference;
-        difference.files = {{FileChange::Changed, 25, u"gui/b.png"_qs}, {FileChange::Removed, 40, u"sounds/old.wav"_qs}};
+        difference.files = {{FileChange::Changed, 25, u"gui/b.png"_qs},
+                            {FileChange::Removed, 40, u"sounds/old.wav"_qs}};
         main.F_Changes->SetDifference(difference);
         main.F_Changes->ShowWindow();
         QVERIFY(QTest::qWaitForWindowExposed(main.F_Changes));
@@ -381,8 +382,7 @@ private Q_SLOTS:
         if (unselectLast) {
             QTest::qWait(QApplication::doubleClickInterval() + 50); // two clicks, not a double-click
             ClickRow(view, 0, u"ctrl"_qs);
-        }
-        else
+        } else
             ClickRow(view, 2, u"ctrl"_qs);
         QCOMPARE(view->currentIndex().row(), unselectLast ? 0 : 2);
         Desktop::Keys(u"ctrl+c"_qs);

@@ -17,10 +17,7 @@ using namespace zelq;
 
 namespace {
 
-QString BinDir()
-{
-    return qEnvironmentVariable("ZELQ_BIN_DIR");
-}
+QString BinDir() { return qEnvironmentVariable("ZELQ_BIN_DIR"); }
 
 bool Run(const QString &program, const QStringList &arguments, QByteArray *out = nullptr)
 {
@@ -66,8 +63,8 @@ class TestChangedFilesUnpack : public QObject {
     Result<PackageSnapshot> LongListing(const QString &name)
     {
         QByteArray listing;
-        if (!Run(QStringLiteral("zelqunpack"), {QStringLiteral("-L"), Path(QStringLiteral("packages"))}, &listing) ||
-            !WriteFile(Path(name), listing))
+        if (!Run(QStringLiteral("zelqunpack"), {QStringLiteral("-L"), Path(QStringLiteral("packages"))}, &listing)
+            || !WriteFile(Path(name), listing))
             return Fail(QStringLiteral("no long listing"));
         return PackageSnapshot::FromLongListing(Path(name));
     }
@@ -78,7 +75,7 @@ class TestChangedFilesUnpack : public QObject {
                    {QStringLiteral("pack"), Path(tree), Path(QStringLiteral("packages/game.pkg"))});
     }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void initTestCase() { Collation::SetLocale("C"); }
 
     void onlyTheChangedFilesAreUnpacked()

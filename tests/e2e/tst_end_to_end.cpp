@@ -1,5 +1,5 @@
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -172,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs)->count(), 2);
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/scripts/main.lua.bak"_qs), QByteArray("edited"));
         QCOMPARE(FilesBelow(UnpackDir).size(), firstFiles.size() + 1);
-        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"res"_qs});
 
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages, QStringList{sNoNewFiles});
@@ -229,8 +230,10 @@ private Q_SLOTS:
         for (const QString &name : demo.entryList(QDir::Files))
             QVERIFY(QFile::copy(demo.filePath(name), packages + u'/' + name));
         const QString patch = packages + u"/patch_02.pkg"_qs;
-        QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "first a"}, {u"extra/b.txt"_qs, "first b"},
-                             {u"extra/c.txt"_qs, "first c"}, {u"extra/same.txt"_qs, "same"}}));
+        QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "first a"},
+                             {u"extra/b.txt"_qs, "first b"},
+                             {u"extra/c.txt"_qs, "first c"},
+                             {u"extra/same.txt"_qs, "same"}}));
 
         TF_Main &main = Start();
         PackDir = packages;
@@ -242,8 +245,10 @@ private Q_SLOTS:
         QVERIFY(FindPath(main, {u"res"_qs, u"extra"_qs, u"c.txt"_qs}) != NoNode);
         QVERIFY(view->Model()->Marks().IsEmpty());
 
-        QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "second a, longer"}, {u"extra/b.txt"_qs, "first B"},
-                             {u"extra/d.txt"_qs, "new d"}, {u"extra/same.txt"_qs, "same"}}));
+        QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "second a, longer"},
+                             {u"extra/b.txt"_qs, "first B"},
+                             {u"extra/d.txt"_qs, "new d"},
+                             {u"extra/same.txt"_qs, "same"}}));
         QTest::mouseClick(load, Qt::LeftButton);
         QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
 
@@ -253,7 +258,8 @@ private Q_SLOTS:
         QStringList marked;
         for (NodeId node = tree.First(); node != NoNode; node = tree.Next(node)) {
             if (marks.Of(node) & (NewFile | ChangedContent))
-                marked.append(tree.PathParts(node).join(u'/') + (marks.Of(node) & NewFile ? u" new"_qs : u" changed"_qs));
+                marked.append(tree.PathParts(node).join(u'/')
+                              + (marks.Of(node) & NewFile ? u" new"_qs : u" changed"_qs));
         }
         QCOMPARE(marked, (QStringList{u"res/extra/a.txt changed"_qs, u"res/extra/b.txt changed"_qs,
                                       u"res/extra/d.txt new"_qs}));

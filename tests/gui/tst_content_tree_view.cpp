@@ -12,8 +12,8 @@ using namespace zelq::test;
 namespace {
 
 // In pre-order: res, GUI.old, x, gui, a.xml, sub, gui.png, guide.txt, sounds, mygui.wav, zz, gu.
-const QStringList Lines{u"gui/a.xml"_qs, u"gui/sub/gui.png"_qs, u"sounds/mygui.wav"_qs, u"GUI.old/x"_qs,
-                        u"zz/gu"_qs, u"guide.txt"_qs};
+const QStringList Lines{u"gui/a.xml"_qs, u"gui/sub/gui.png"_qs, u"sounds/mygui.wav"_qs,
+                        u"GUI.old/x"_qs, u"zz/gu"_qs,           u"guide.txt"_qs};
 
 } // namespace
 
@@ -35,7 +35,7 @@ private Q_SLOTS:
 
     void typeAhead_data()
     {
-        QTest::addColumn<QString>("keys");  // '|' stands for a pause longer than the time-out
+        QTest::addColumn<QString>("keys"); // '|' stands for a pause longer than the time-out
         QTest::addColumn<QString>("hit");
         QTest::newRow("inside a collapsed folder") << u"a"_qs << u"res/gui/a.xml"_qs;
         QTest::newRow("A-Z either case") << u"gu"_qs << u"res/GUI.old"_qs;
@@ -69,7 +69,7 @@ private Q_SLOTS:
     // focus moves.
     void keyboardFocusExpandsAFolder_data()
     {
-        QTest::addColumn<QString>("keys");  // typed text, or "<down>" for the arrow key
+        QTest::addColumn<QString>("keys"); // typed text, or "<down>" for the arrow key
         QTest::addColumn<QString>("focused");
         QTest::newRow("arrow key") << u"<down>"_qs << u"res/GUI.old"_qs;
         QTest::newRow("type-ahead") << u"su"_qs << u"res/gui/sub"_qs;
@@ -135,7 +135,7 @@ private Q_SLOTS:
         DoubleClick(gui);
         QVERIFY(!view_->isExpanded(gui));
         QTest::keyClick(view_.get(), Qt::Key_F2);
-        QCOMPARE(view_->viewport()->findChild<QLineEdit *>(), nullptr);  // no editor opened
+        QCOMPARE(view_->viewport()->findChild<QLineEdit *>(), nullptr); // no editor opened
     }
 
     void selectedNodesAreResolved()

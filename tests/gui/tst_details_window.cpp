@@ -1,6 +1,6 @@
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -247,7 +247,8 @@ private Q_SLOTS:
 
     void ctrlASelectsEverything()
     {
-        details_->ShowEntries({QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"), QStringLiteral("/res/c.png")});
+        details_->ShowEntries(
+            {QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"), QStringLiteral("/res/c.png")});
         List()->clearSelection();
         QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(List()->selectedItems().size(), 3);
@@ -265,7 +266,8 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, selectedRows);
         QFETCH(QString, clipboard);
-        details_->ShowEntries({QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"), QStringLiteral("/res/c.png")});
+        details_->ShowEntries(
+            {QStringLiteral("/res/a.png"), QStringLiteral("/res/b.png"), QStringLiteral("/res/c.png")});
         List()->setCurrentRow(1);
         List()->clearSelection();
         for (const int row : selectedRows)
@@ -376,12 +378,14 @@ private Q_SLOTS:
     void windowHandlesEventsWhileALargePairIsSummed()
     {
         RecordingPrompts prompts;
-        QTemporaryDir root(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/tst_details_window-XXXXXX")
-                                                                              : QString());
+        QTemporaryDir root(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                               ? QStringLiteral("/dev/shm/tst_details_window-XXXXXX")
+                               : QString());
         UnpackDir = root.filePath(QStringLiteral("out"));
         const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         constexpr qint64 kSize = qint64(1) << 29;
-        for (const QString &path : {temporaryFolder + QStringLiteral("/res/big.bin"), UnpackDir + QStringLiteral("/res/big.bin")}) {
+        for (const QString &path :
+             {temporaryFolder + QStringLiteral("/res/big.bin"), UnpackDir + QStringLiteral("/res/big.bin")}) {
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kSize));

@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("unpacker");
         QTest::addColumn<bool>("executable");
         QTest::addColumn<QString>("message");  // %1 stands for the unpacker's path; empty for none
-        QTest::addColumn<QStringList>("tree");  // empty: the old tree is kept
+        QTest::addColumn<QStringList>("tree"); // empty: the old tree is kept
         QTest::newRow("not executable") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\n") << false
                                         << u"Permission denied %1"_qs << QStringList();
         // Without the shell in between, a file of a foreign format never runs as a script.
@@ -50,13 +50,12 @@ private Q_SLOTS:
                                  << u"Segmentation fault %1"_qs << QStringList();
         QTest::newRow("exits non-zero") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\nexit 3\n") << true
                                         << u"Exit status 3 %1"_qs << QStringList();
-        QTest::newRow("its own error line wins")
-            << QByteArray("#!/bin/sh\nprintf '[ERROR] no packages\\n'\nexit 1\n") << true << u"[ERROR] no packages"_qs
-            << QStringList();
+        QTest::newRow("its own error line wins") << QByteArray("#!/bin/sh\nprintf '[ERROR] no packages\\n'\nexit 1\n")
+                                                 << true << u"[ERROR] no packages"_qs << QStringList();
         QTest::newRow("success") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\n") << true << QString()
                                  << QStringList{u"res"_qs, u"res/new"_qs, u"res/new/x"_qs};
-        QTest::newRow("a really empty listing is an empty tree") << QByteArray("#!/bin/sh\n") << true << QString()
-                                                                  << QStringList{u"<empty>"_qs};
+        QTest::newRow("a really empty listing is an empty tree")
+            << QByteArray("#!/bin/sh\n") << true << QString() << QStringList{u"<empty>"_qs};
     }
 
     // "Load contents" through the real process runner.

@@ -27,8 +27,8 @@ class TestListDrawing : public QObject, public MainWindowFixture {
     TF_Main &StartWithALongFolderEntry()
     {
         TF_Main &main = Start();
-        LoadListing({u"gui/a_rather_long_folder_name_that_needs_the_scroll_bar/and_some_more_of_it/icon.png"_qs,
-                     u"z.txt"_qs});
+        LoadListing(
+            {u"gui/a_rather_long_folder_name_that_needs_the_scroll_bar/and_some_more_of_it/icon.png"_qs, u"z.txt"_qs});
         ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
         for (const QString &name : {u"and_some_more_of_it"_qs, u"z.txt"_qs})
             tree->selectionModel()->select(tree->Model()->IndexOf(FindNode(name)), QItemSelectionModel::Select);

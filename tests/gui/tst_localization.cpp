@@ -57,8 +57,8 @@ class TestLocalization : public QObject, public MainWindowFixture {
 
     static QStringList ProgramTexts()
     {
-        return {sUnpacking, sOf, sBuildingTree, sPathError, sSearchDone, sNoNewFiles, sCompareFiles,
-                sAddPathCaption, sAddPathPrompt};
+        return {sUnpacking,  sOf,           sBuildingTree,   sPathError,    sSearchDone,
+                sNoNewFiles, sCompareFiles, sAddPathCaption, sAddPathPrompt};
     }
 
 private Q_SLOTS:

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -11,18 +12,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QHelpEvent>
 
 #include <memory>
 
 #include "brx_detail.h"
 #include "brx_main.h"
+#include "brx_settings.h"
 #include "content_tree_model.h"
 #include "find_control.h"
+#include "interface_texts.h"
 #include "list_box_tools.h"
 #include "listing_script.h"
-#include "brx_settings.h"
-#include "interface_texts.h"
 #include "main_window_fixture.h"
 #include "program_state.h"
 #include "test_doubles.h"
@@ -51,12 +51,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::newRow("version data") << ProgramFolder::VersionBlock("0409 04E4")
                                       << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
-        QTest::newRow("table name in other letter case") << ProgramFolder::VersionBlock("0409 04e4")
-                                                         << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
-        QTest::newRow("second translation matches") << ProgramFolder::VersionBlock("0419 04E3;0409 04E4")
-                                                    << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
-        QTest::newRow("no matching string table") << ProgramFolder::VersionBlock("0419 04E3")
-                                                  << u"ZELQ UNPACKER GUI v. by Morvane"_qs;
+        QTest::newRow("table name in other letter case")
+            << ProgramFolder::VersionBlock("0409 04e4") << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
+        QTest::newRow("second translation matches")
+            << ProgramFolder::VersionBlock("0419 04E3;0409 04E4") << u"ZELQ UNPACKER GUI v.1.0.4.40 by Morvane"_qs;
+        QTest::newRow("no matching string table")
+            << ProgramFolder::VersionBlock("0419 04E3") << u"ZELQ UNPACKER GUI v. by Morvane"_qs;
         QTest::newRow("no version data") << QByteArray("plain bytes") << u"ZELQ UNPACKER GUI v. by Morvane"_qs;
     }
 
@@ -153,7 +153,7 @@ private Q_SLOTS:
         main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
         if (busy)
             main.SetBusy(&main, false);
-        QPushButton *button = key == Qt::Key_S ? FindControl<QPushButton>(main, u"Btn_GetContents"_qs)
+        QPushButton *button = key == Qt::Key_S   ? FindControl<QPushButton>(main, u"Btn_GetContents"_qs)
                               : key == Qt::Key_U ? FindControl<QPushButton>(main, u"Btn_Unpack"_qs)
                                                  : FindControl<QPushButton>(main, u"Btn_Cancel"_qs);
         if (key != Qt::Key_X)
@@ -210,10 +210,9 @@ private Q_SLOTS:
         QObject *sender = fromUnpackButton ? static_cast<QObject *>(unpack) : &main;
         main.SetBusy(sender, false);
         QVERIFY(Busy);
-        for (QWidget *control :
-             FindControls<QWidget>(main, {u"VT"_qs, u"LB_Unpack"_qs, u"Btn_GetContents"_qs, u"Btn_Unpack"_qs,
-                                          u"Btn_Settings"_qs, u"Btn_AddUserPath"_qs, u"L_ContentTree"_qs,
-                                          u"LEdit_Search"_qs}))
+        for (QWidget *control : FindControls<QWidget>(
+                 main, {u"VT"_qs, u"LB_Unpack"_qs, u"Btn_GetContents"_qs, u"Btn_Unpack"_qs, u"Btn_Settings"_qs,
+                        u"Btn_AddUserPath"_qs, u"L_ContentTree"_qs, u"LEdit_Search"_qs}))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(FindControl<QFrame>(main, u"Panel_Progress"_qs)->isVisible());
         QVERIFY(FindControl<QPushButton>(main, u"Btn_Cancel"_qs)->isEnabled());
@@ -338,7 +337,8 @@ private Q_SLOTS:
             labels.append(FindControl<QLabel>(main, u"Lbl_Progress"_qs)->text());
             return std::nullopt;
         };
-        SetEntries({u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\scripts\\a.xml"_qs, u"res\\my folder\\*.*"_qs});
+        SetEntries(
+            {u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\scripts\\a.xml"_qs, u"res\\my folder\\*.*"_qs});
         main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
 
@@ -414,7 +414,7 @@ private Q_SLOTS:
         TF_Main &main = Start();
         F_SettingsCheck(main, u"Chb_SaveChoice"_qs);
         F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
-        prompts->messages.clear();  // the comparison option's warning
+        prompts->messages.clear(); // the comparison option's warning
         SetEntries({u"res\\b"_qs, u"res\\a"_qs});
         PackDir = u"/tmp/Игры"_qs;
         main.MenuItem0->trigger();
@@ -574,7 +574,8 @@ private Q_SLOTS:
         QCOMPARE(ProgramFolder::ReadFile(UnpackDir + u"/res/gui/a.png"_qs), QByteArray("new"));
         // The temporary tree goes in the background; the program waits for it before it ends.
         WaitForBackgroundRemovals();
-        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"res"_qs});
         QVERIFY(main.F_Details->isVisible());
         QCOMPARE(FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs)->count(), 1);
         QVERIFY(!Busy);
@@ -635,7 +636,8 @@ private Q_SLOTS:
         QVERIFY(!Busy);
         // The temporary tree goes in the background; the program waits for it before it ends.
         WaitForBackgroundRemovals();
-        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
+        QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"res"_qs});
     }
 
     void closingDuringAJobStartsNothingMore()
@@ -688,7 +690,8 @@ private Q_SLOTS:
         QVERIFY(FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled());
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_AddToList"_qs), Qt::LeftButton);
 
-        QCOMPARE(Entries(), (QStringList{u"res\\GUI\\*.*"_qs, u"res\\readme.txt"_qs, u"res\\scripts\\a.lua"_qs, u"typed"_qs}));
+        QCOMPARE(Entries(),
+                 (QStringList{u"res\\GUI\\*.*"_qs, u"res\\readme.txt"_qs, u"res\\scripts\\a.lua"_qs, u"typed"_qs}));
         QVERIFY(FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled());
         QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
         QVERIFY(MaxItemWidth > 0);

@@ -1,11 +1,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,9 +149,9 @@ private Q_SLOTS:
         QCOMPARE(FindControl<QCheckBox>(window, u"Chb_UserPath"_qs)->isChecked(), userPath);
         QCOMPARE(FindControl<QCheckBox>(window, u"Chb_SaveChoice"_qs)->isChecked(), saveChoice);
         QCOMPARE(FindControl<QCheckBox>(window, u"Chb_CheckCRC"_qs)->isChecked(), checkCRC);
-        const QList<QWidget *> userPathDependents = FindControls<QWidget>(
-            window, {u"LEdit_PackPath"_qs, u"L_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"L_UnpackPath"_qs,
-                     u"Btn_SelPackDir"_qs, u"Btn_SelUnpackDir"_qs});
+        const QList<QWidget *> userPathDependents =
+            FindControls<QWidget>(window, {u"LEdit_PackPath"_qs, u"L_PackPath"_qs, u"LEdit_UnpackPath"_qs,
+                                           u"L_UnpackPath"_qs, u"Btn_SelPackDir"_qs, u"Btn_SelUnpackDir"_qs});
         for (const QWidget *dependent : userPathDependents)
             QCOMPARE(dependent->isEnabled(), userPath);
         QCOMPARE(FindControl<QCheckBox>(window, u"Chb_AutoUnpack"_qs)->isEnabled(), saveChoice);
@@ -171,8 +171,8 @@ private Q_SLOTS:
     void pathsAfterStartUp_data()
     {
         QTest::addColumn<QByteArray>("config");
-        QTest::addColumn<QStringList>("edits");   // pack, unpack, compare; "default" for the default
-        QTest::addColumn<QStringList>("shared");  // PackDir, UnpackDir, CompDir
+        QTest::addColumn<QStringList>("edits");  // pack, unpack, compare; "default" for the default
+        QTest::addColumn<QStringList>("shared"); // PackDir, UnpackDir, CompDir
 
         const QString d = QStringLiteral("default");
         QTest::newRow("no file") << QByteArray() << QStringList{d, d, d} << QStringList{d, d, d};
@@ -209,8 +209,8 @@ private Q_SLOTS:
         };
         const TF_Settings &window = program->settings();
         QStringList texts;
-        for (const QLineEdit *edit : FindControls<QLineEdit>(
-                 window, {u"LEdit_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"LEdit_CompareFolder"_qs}))
+        for (const QLineEdit *edit :
+             FindControls<QLineEdit>(window, {u"LEdit_PackPath"_qs, u"LEdit_UnpackPath"_qs, u"LEdit_CompareFolder"_qs}))
             texts.append(edit->text());
         QCOMPARE(texts, resolve(edits));
         QCOMPARE((QStringList{PackDir, UnpackDir, CompDir}), resolve(shared));
@@ -370,7 +370,8 @@ private Q_SLOTS:
         QFETCH(QString, editName);
         QFETCH(QString *, shared);
         test::RecordingPrompts prompts;
-        const auto program = Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
+        const auto program =
+            Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
         QVERIFY(program);
         OpenSettings(*program);
         QLineEdit *edit = FindControl<QLineEdit>(program->settings(), editName);
@@ -424,9 +425,9 @@ private Q_SLOTS:
         Click(FindControl<QPushButton>(program->settings(), u"Btn_OK"_qs));
         const ProgramPaths &paths = program->paths;
         const QByteArray expected = "; by hand\n[Other]\nPackDir=/other\n\n[settings]\npackdir=/p\nUnknown=7\n"
-                                    "UserLang=" + QByteArray::number(GetDefaultLang())
-                                    + "\r\nUnpackDir=" + paths.DefaultUnpackDir.toUtf8() + "\r\nCompDir="
-                                    + paths.DefaultCompDir.toUtf8()
+                                    "UserLang="
+                                    + QByteArray::number(GetDefaultLang()) + "\r\nUnpackDir="
+                                    + paths.DefaultUnpackDir.toUtf8() + "\r\nCompDir=" + paths.DefaultCompDir.toUtf8()
                                     + "\r\nUserPath=0\r\nSaveChoice=0\r\nCheckCRC=0\r\nAutoTree=0\r\nAutoUnpack=0"
                                       "\r\nOpenFolder=0\r\nBackupFiles=0\r\n";
         QCOMPARE(ReadFile(program->configFile), expected);
@@ -483,9 +484,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editName");
         QTest::addColumn<QString *>("shared");
         QTest::addColumn<bool>("newFolder");
-        QTest::newRow("packages") << QStringLiteral("Btn_SelPackDir") << QStringLiteral("LEdit_PackPath") << &PackDir << false;
-        QTest::newRow("output") << QStringLiteral("Btn_SelUnpackDir") << QStringLiteral("LEdit_UnpackPath") << &UnpackDir << true;
-        QTest::newRow("comparison") << QStringLiteral("Btn_SelCompDir") << QStringLiteral("LEdit_CompareFolder") << &CompDir << true;
+        QTest::newRow("packages") << QStringLiteral("Btn_SelPackDir") << QStringLiteral("LEdit_PackPath") << &PackDir
+                                  << false;
+        QTest::newRow("output") << QStringLiteral("Btn_SelUnpackDir") << QStringLiteral("LEdit_UnpackPath")
+                                << &UnpackDir << true;
+        QTest::newRow("comparison") << QStringLiteral("Btn_SelCompDir") << QStringLiteral("LEdit_CompareFolder")
+                                    << &CompDir << true;
     }
     void folderButtons()
     {
@@ -494,14 +498,15 @@ private Q_SLOTS:
         QFETCH(QString *, shared);
         QFETCH(bool, newFolder);
         test::RecordingPrompts prompts;
-        const auto program = Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
+        const auto program =
+            Start("[Settings]\r\nUserPath=1\r\nCheckCRC=1\r\nPackDir=/a\r\nUnpackDir=/a\r\nCompDir=/a\r\n");
         QVERIFY(program);
         OpenSettings(*program);
         QPushButton *button = FindControl<QPushButton>(program->settings(), buttonName);
         QLineEdit *edit = FindControl<QLineEdit>(program->settings(), editName);
         program->main->setWindowTitle(QStringLiteral("Caption at the click"));
 
-        Click(button);  // cancelled
+        Click(button); // cancelled
         QCOMPARE(edit->text(), QStringLiteral("/a"));
         QCOMPARE(*shared, QStringLiteral("/a"));
 
@@ -515,19 +520,24 @@ private Q_SLOTS:
 
     void pickFolderStartsOnlyInAnExistingDirectory_data()
     {
-        QTest::addColumn<QString>("entry");  // relative to a temporary folder; "" stays empty
+        QTest::addColumn<QString>("entry"); // relative to a temporary folder; "" stays empty
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("chosen");
         QTest::addColumn<QString>("startFolder");
         QTest::addColumn<QString>("result");
-        QTest::newRow("existing folder, cancelled") << QStringLiteral("dir") << QString() << false << QStringLiteral("dir") << QStringLiteral("dir");
+        QTest::newRow("existing folder, cancelled")
+            << QStringLiteral("dir") << QString() << false << QStringLiteral("dir") << QStringLiteral("dir");
 #ifndef Q_OS_WIN // Qt's links are shortcut files on Windows
-        QTest::newRow("link to a folder") << QStringLiteral("link") << QString() << false << QStringLiteral("link") << QStringLiteral("link");
+        QTest::newRow("link to a folder")
+            << QStringLiteral("link") << QString() << false << QStringLiteral("link") << QStringLiteral("link");
 #endif
-        QTest::newRow("missing folder emptied") << QStringLiteral("missing") << QString() << false << QStringLiteral("root") << QString();
-        QTest::newRow("a file emptied") << QStringLiteral("file") << QString() << false << QStringLiteral("root") << QString();
+        QTest::newRow("missing folder emptied")
+            << QStringLiteral("missing") << QString() << false << QStringLiteral("root") << QString();
+        QTest::newRow("a file emptied") << QStringLiteral("file") << QString() << false << QStringLiteral("root")
+                                        << QString();
         QTest::newRow("nothing on entry") << QString() << QString() << false << QStringLiteral("root") << QString();
-        QTest::newRow("chosen") << QStringLiteral("missing") << QStringLiteral("/chosen") << true << QStringLiteral("root") << QStringLiteral("/chosen");
+        QTest::newRow("chosen") << QStringLiteral("missing") << QStringLiteral("/chosen") << true
+                                << QStringLiteral("root") << QStringLiteral("/chosen");
     }
     void pickFolderStartsOnlyInAnExistingDirectory()
     {

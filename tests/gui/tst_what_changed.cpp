@@ -66,8 +66,8 @@ QByteArray LongListing(const Packages &files)
 {
     QByteArray text("\xEF\xBB\xBF");
     for (const PackedFile &file : files)
-        text += QByteArray::number(file.size) + '\t' + QByteArray::number(file.crc, 16).rightJustified(8, '0') + '\t' +
-                file.path.toUtf8() + "\r\n";
+        text += QByteArray::number(file.size) + '\t' + QByteArray::number(file.crc, 16).rightJustified(8, '0') + '\t'
+                + file.path.toUtf8() + "\r\n";
     return text;
 }
 
@@ -83,8 +83,8 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
     {
         TF_Main *main = window.get();
         services->onRun = [main, files, knowsLongListing](const RecordingServices::Run &run) -> std::optional<QString> {
-            const bool asksLong = run.arguments.contains(u"-L"_qs) ||
-                                  ProgramFolder::ReadFile(main->Paths().ListingScript).contains(" -L ");
+            const bool asksLong = run.arguments.contains(u"-L"_qs)
+                                  || ProgramFolder::ReadFile(main->Paths().ListingScript).contains(" -L ");
             const QByteArray output = !asksLong          ? ShortListing(files)
                                       : knowsLongListing ? LongListing(files)
                                                          : QByteArray("usage: zelqunpack -l|-x ...\r\n");
@@ -95,7 +95,8 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
         services->onRun = nullptr;
     }
 
-    template <typename T> T *Control(const QString &name) const
+    template <typename T>
+    T *Control(const QString &name) const
     {
         T *control = window->findChild<T *>(name);
         if (!control)
@@ -157,7 +158,7 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
                u"removed\t40\tsounds/old.wav\r\n"_qs;
     }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void init()
     {
         SetUp();
@@ -180,8 +181,8 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
         QVERIFY(!QFile::exists(PackageSnapshot::FileBeside(folder->Executable())));
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         // The last run is the short listing, as before.
-        QCOMPARE(services->runs.constLast().arguments.value(0) == u"-l"_qs ||
-                     services->runs.constLast().program == u"cmd.exe"_qs,
+        QCOMPARE(services->runs.constLast().arguments.value(0) == u"-l"_qs
+                     || services->runs.constLast().program == u"cmd.exe"_qs,
                  true);
     }
 
@@ -323,8 +324,8 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
         const QAbstractItemModel *rows = report->findChild<QTreeView *>(u"LV_Changes"_qs)->model();
         QStringList shown;
         for (int row = 0; row < rows->rowCount(); ++row) {
-            shown.append(rows->index(row, 0).data().toString() + u' ' + rows->index(row, 1).data().toString() + u' ' +
-                         rows->index(row, 2).data().toString());
+            shown.append(rows->index(row, 0).data().toString() + u' ' + rows->index(row, 1).data().toString() + u' '
+                         + rows->index(row, 2).data().toString());
         }
         QCOMPARE(shown,
                  (QStringList{u"changed 25 gui/b.png"_qs, u"new 50 maps/new/x.map"_qs, u"new 60 maps/new/y.map"_qs,
@@ -419,10 +420,10 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
         Q_EMIT language->activated(0);
         QCOMPARE(Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->text(), u"Только изменения"_qs);
         // The headings, sized to their texts, leave room for the toggle and the button.
-        QVERIFY(Control<QLabel>(u"L_ContentTree"_qs)->geometry().right() <
-                Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->geometry().left());
-        QVERIFY(Control<QLabel>(u"L_UnpackList"_qs)->geometry().right() <
-                Control<QPushButton>(u"Btn_Changes"_qs)->geometry().left());
+        QVERIFY(Control<QLabel>(u"L_ContentTree"_qs)->geometry().right()
+                < Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->geometry().left());
+        QVERIFY(Control<QLabel>(u"L_UnpackList"_qs)->geometry().right()
+                < Control<QPushButton>(u"Btn_Changes"_qs)->geometry().left());
         QCOMPARE(Control<QPushButton>(u"Btn_Changes"_qs)->text(), u"Что изменилось"_qs);
         QCOMPARE(Tree()->Model()->IndexOf(NodeAt(u"res/gui/b.png"_qs)).data().toString(), u"b.png [изменен]"_qs);
         QCOMPARE(main.F_Changes->windowTitle(), u"Что изменилось в пакетах"_qs);

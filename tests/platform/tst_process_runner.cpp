@@ -31,10 +31,7 @@ private Q_SLOTS:
     }
 
     // cmd's command line for `command`: run by cmd itself, whole (see ListingScript).
-    static QStringList Cmd(const QString &command)
-    {
-        return {u"/d"_qs, u"/s"_qs, u"/c"_qs, u'"' + command + u'"'};
-    }
+    static QStringList Cmd(const QString &command) { return {u"/d"_qs, u"/s"_qs, u"/c"_qs, u'"' + command + u'"'}; }
     static QString Quoted(const QString &path) { return u'"' + QDir::toNativeSeparators(path) + u'"'; }
     static QString BinDir() { return QDir::toNativeSeparators(qEnvironmentVariable("ZELQ_BIN_DIR")); }
 
@@ -44,8 +41,8 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"done"_qs);
         bool timerFired = false;
         QTimer::singleShot(20, this, [&] { timerFired = true; });
-        const Result<WaitEnd> run =
-            ProcessRunner().RunAndWait(u"cmd.exe"_qs, Cmd(u"ping -n 2 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
+        const Result<WaitEnd> run = ProcessRunner().RunAndWait(
+            u"cmd.exe"_qs, Cmd(u"ping -n 2 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
         QVERIFY(Ended(run));
         QVERIFY2(QFile::exists(marker), "returned before the child ended");
         QVERIFY2(timerFired, "events were not handled during the wait");
@@ -125,9 +122,9 @@ private Q_SLOTS:
 
     void failures_data()
     {
-        QTest::addColumn<QByteArray>("program");  // the file's content; empty for a folder
+        QTest::addColumn<QByteArray>("program"); // the file's content; empty for a folder
         QTest::addColumn<bool>("executable");
-        QTest::addColumn<QString>("failure");  // %1 stands for the program's path
+        QTest::addColumn<QString>("failure"); // %1 stands for the program's path
         QTest::newRow("not executable") << QByteArray("#!/bin/sh\n") << false << u"Permission denied %1"_qs;
         QTest::newRow("a folder") << QByteArray() << true << u"Permission denied %1"_qs;
         QTest::newRow("wrong format, never run as a script")
@@ -204,7 +201,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString output = dir.filePath(u"args"_qs);
         const QString tricky = u"a b; $(touch x) 'c' \"d\""_qs;
-        QVERIFY(Ended(ProcessRunner().RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"printf '%s' \"$1\" > \"$0\""_qs, output, tricky})));
+        QVERIFY(Ended(
+            ProcessRunner().RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"printf '%s' \"$1\" > \"$0\""_qs, output, tricky})));
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), tricky);

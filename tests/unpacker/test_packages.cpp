@@ -42,10 +42,7 @@ TestEntry FileEntry(const QByteArray &name, const QByteArray &data)
     return entry;
 }
 
-TestEntry FolderEntry(const QByteArray &name)
-{
-    return FileEntry(name, QByteArray());
-}
+TestEntry FolderEntry(const QByteArray &name) { return FileEntry(name, QByteArray()); }
 
 TestEntry LinkEntry(const QByteArray &name, const QByteArray &target)
 {

@@ -24,10 +24,7 @@ std::filesystem::path FsPath(const QString &path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-QByteArray DeepName(int levels, const QByteArray &part)
-{
-    return "res/" + (part + '/').repeated(levels - 1) + 'x';
-}
+QByteArray DeepName(int levels, const QByteArray &part) { return "res/" + (part + '/').repeated(levels - 1) + 'x'; }
 
 QStringList LinesOf(const QByteArray &text)
 {
@@ -72,8 +69,8 @@ private Q_SLOTS:
         // The folder walk once went down one call per level, and overflowed the stack here.
         QTest::newRow("25,000 levels") << DeepName(25000, "a") << QStringLiteral("deeper than 128 levels");
         QTest::newRow("one level too many") << DeepName(129, "a") << QStringLiteral("deeper than 128 levels");
-        QTest::newRow("longer than PATH_MAX") << DeepName(25, QByteArray(200, 'n'))
-                                              << QStringLiteral("longer than the system allows");
+        QTest::newRow("longer than PATH_MAX")
+            << DeepName(25, QByteArray(200, 'n')) << QStringLiteral("longer than the system allows");
         QTest::newRow("the deepest allowed") << DeepName(128, "a") << QString();
     }
 
@@ -157,9 +154,9 @@ private Q_SLOTS:
         QVERIFY(WriteTestPackage(Package("a.pkg"), {FileEntry("res/good.txt", "good")}));
         QVERIFY(WriteRawPackage(Package("b.pkg"), body, records));
 
-        const ProgramRun run = RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), Packages(),
-                                                                         QStringLiteral("-o"), Output(),
-                                                                         QStringLiteral("-I"), filter});
+        const ProgramRun run =
+            RunProgram(QStringLiteral("zelqunpack"), {QStringLiteral("-x"), Packages(), QStringLiteral("-o"), Output(),
+                                                      QStringLiteral("-I"), filter});
         if (!extracted.isEmpty()) {
             QCOMPARE(run.exitCode, 0);
             QCOMPARE(run.err, QByteArray());
@@ -261,8 +258,8 @@ private Q_SLOTS:
         QProcess process;
         // Ignoring SIGXFSZ makes writing past the limit fail with EFBIG instead of ending the process.
         const QString script = QStringLiteral("ulimit -f 100; trap '' XFSZ; exec \"$0\" -x \"$1\" -o \"$2\" -I '*.*'");
-        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script,
-                                                  ProgramPath(QStringLiteral("zelqunpack")), Packages(), Output()});
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"), script, ProgramPath(QStringLiteral("zelqunpack")), Packages(), Output()});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 1);

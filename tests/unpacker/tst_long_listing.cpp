@@ -105,7 +105,7 @@ class TestLongListing : public QObject {
     QString Package(const char *name) const { return Packages() + QLatin1Char('/') + QLatin1String(name); }
     QString Output() const { return work_.filePath(QStringLiteral("out")); }
 
-  private Q_SLOTS:
+private Q_SLOTS:
     void init()
     {
         QDir(Packages()).removeRecursively();
@@ -210,8 +210,8 @@ class TestLongListing : public QObject {
         QVERIFY(WriteZip64Package(Package("big.pkg"), {{"res/a.txt", "alpha"}, {"res/gui/b c.txt", "beta"}}));
         const BothListings both = ListBoth(Packages());
         QCOMPARE(both.long_, "\xEF\xBB\xBF"
-                             "5\t" +
-                                 CrcText("alpha") + "\ta.txt\r\n4\t" + CrcText("beta") + "\tgui/b c.txt\r\n");
+                             "5\t"
+                                 + CrcText("alpha") + "\ta.txt\r\n4\t" + CrcText("beta") + "\tgui/b c.txt\r\n");
     }
 
     void failureIsTheErrorLine()

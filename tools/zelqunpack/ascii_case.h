@@ -7,10 +7,7 @@ namespace zelq {
 // Comparisons that ignore the case of the letters A-Z only, as the unpacker's filters and
 // Windows' reserved names do; other letters compare as they are.
 
-inline char FoldAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+inline char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {

@@ -20,7 +20,7 @@ struct DirectoryRecord {
 };
 
 struct CentralDirectory {
-    std::uint64_t offset = 0; // where the directory starts; its end records follow it to the end
+    std::uint64_t offset = 0;      // where the directory starts; its end records follow it to the end
     std::unique_ptr<char[]> bytes; // the directory as read, which the names point into
     std::vector<DirectoryRecord> records;
 };

@@ -35,10 +35,7 @@ EntryReader::EntryReader(std::uint64_t wholeEntryLimit)
         throw std::bad_alloc();
 }
 
-EntryReader::~EntryReader()
-{
-    libdeflate_free_decompressor(decompressor_);
-}
+EntryReader::~EntryReader() { libdeflate_free_decompressor(decompressor_); }
 
 std::string EntryReader::CopyTo(zip_t *archive, std::uint64_t index, FileOutput &output)
 {

@@ -51,8 +51,7 @@ void CheckLongListing(const std::string &listing, const std::string &longListing
         const std::size_t end = longListing.find("\r\n", start);
         const std::size_t firstTab = longListing.find('\t', start);
         const std::size_t secondTab = firstTab == std::string::npos ? firstTab : longListing.find('\t', firstTab + 1);
-        if (end == std::string::npos || secondTab == std::string::npos || secondTab > end
-            || secondTab - firstTab != 9)
+        if (end == std::string::npos || secondTab == std::string::npos || secondTab > end || secondTab - firstTab != 9)
             std::abort();
         paths.append(longListing, secondTab + 1, end + 2 - (secondTab + 1));
         start = end + 2;
@@ -100,10 +99,11 @@ void CheckLayout(const Package &package, const EntryFilter &filter)
         std::abort();
     // As the extraction chooses: of entries with the same path, the last one.
     std::map<std::string, std::uint64_t, std::less<>> chosen;
-    package.VisitFiles([](const std::string &) {}, [&](std::string_view path, std::uint64_t index) {
-        if (filter.Matches(path))
-            chosen.insert_or_assign(std::string(path), index);
-    });
+    package.VisitFiles([](const std::string &) {},
+                       [&](std::string_view path, std::uint64_t index) {
+                           if (filter.Matches(path))
+                               chosen.insert_or_assign(std::string(path), index);
+                       });
     std::vector<bool> measured(directory->records.size(), false);
     for (const auto &[path, index] : chosen)
         measured[index] = true;

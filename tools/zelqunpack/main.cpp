@@ -98,10 +98,7 @@ void PrintMessage(const char *kind, const std::string &message)
     std::fprintf(stderr, "zelqunpack: %s: %s\n", kind, message.c_str());
 }
 
-void Warn(const std::string &message)
-{
-    PrintMessage("warning", message);
-}
+void Warn(const std::string &message) { PrintMessage("warning", message); }
 
 int List(const std::string &packagesFolder, ListingForm form)
 {

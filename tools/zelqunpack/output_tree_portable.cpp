@@ -119,17 +119,11 @@ struct OutputTree::State {
     unsigned long temporaryCounter = 0;
 };
 
-OutputTree::OutputTree(std::filesystem::path outputFolder)
-    : state_(std::make_unique<State>(std::move(outputFolder)))
-{
-}
+OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_unique<State>(std::move(outputFolder))) {}
 
 OutputTree::~OutputTree() = default;
 
-bool OutputTree::IsUnusable() const
-{
-    return state_->unusable;
-}
+bool OutputTree::IsUnusable() const { return state_->unusable; }
 
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {

@@ -21,10 +21,7 @@ namespace {
 constexpr std::size_t kMostCachedFolders = 128;
 constexpr int kTemporaryNameAttempts = 100;
 
-std::string SystemText(int code)
-{
-    return std::generic_category().message(code);
-}
+std::string SystemText(int code) { return std::generic_category().message(code); }
 
 class DescriptorOutput final : public FileOutput {
 public:
@@ -213,17 +210,11 @@ struct OutputTree::State {
     }
 };
 
-OutputTree::OutputTree(std::filesystem::path outputFolder)
-    : state_(std::make_unique<State>(std::move(outputFolder)))
-{
-}
+OutputTree::OutputTree(std::filesystem::path outputFolder) : state_(std::make_unique<State>(std::move(outputFolder))) {}
 
 OutputTree::~OutputTree() = default;
 
-bool OutputTree::IsUnusable() const
-{
-    return state_->unusable;
-}
+bool OutputTree::IsUnusable() const { return state_->unusable; }
 
 std::string OutputTree::Store(std::string_view path, const ContentProducer &produce)
 {

@@ -46,10 +46,7 @@ bool HasControlByte(std::string_view name)
     });
 }
 
-bool IsInTopFolder(std::string_view name)
-{
-    return StartsWithIgnoringAsciiCase(name, kTopFolder);
-}
+bool IsInTopFolder(std::string_view name) { return StartsWithIgnoringAsciiCase(name, kTopFolder); }
 
 EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
 {
@@ -81,10 +78,7 @@ EntryKind KindOf(zip_t *archive, std::uint64_t index, std::string_view name)
     return EntryKind::File;
 }
 
-bool IsPackageName(std::string_view name)
-{
-    return EndsWithIgnoringAsciiCase(name, ".pkg");
-}
+bool IsPackageName(std::string_view name) { return EndsWithIgnoringAsciiCase(name, ".pkg"); }
 
 // Why the entry must not be written, or empty when nothing speaks against it.
 std::string_view RefusalReason(std::string_view name, EntryKind kind)
@@ -124,7 +118,8 @@ zip_int64_t ReadSource(void *state, void *data, zip_uint64_t length, zip_source_
         source.position = 0;
         return 0;
     case ZIP_SOURCE_READ: {
-        const UnpackResult<std::size_t> read = source.bytes->ReadAt(source.position, data, static_cast<std::size_t>(length));
+        const UnpackResult<std::size_t> read =
+            source.bytes->ReadAt(source.position, data, static_cast<std::size_t>(length));
         if (!read.Ok()) {
             zip_error_set(&source.error, ZIP_ER_READ, EIO);
             return -1;

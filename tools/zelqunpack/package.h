@@ -1,8 +1,8 @@
 #pragma once
 
 #include "central_directory.h"
-#include "unpack_result.h"
 #include "package_bytes.h"
+#include "unpack_result.h"
 
 #include <zip.h>
 

@@ -21,10 +21,7 @@ std::uint64_t LittleEndian16(const std::array<char, kLocalHeaderSize> &bytes, st
 }
 
 // Adds without wrapping around: a forged size must not make a piece end before it begins.
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 // The four bytes at `offset` are the descriptor's optional signature.
 bool HasSignatureAt(PackageBytes &bytes, std::uint64_t offset)

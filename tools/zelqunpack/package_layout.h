@@ -14,8 +14,8 @@ struct PackagePiece {
     static constexpr std::size_t kDirectory = static_cast<std::size_t>(-1);
 
     std::uint64_t begin = 0;
-    std::uint64_t end = 0;               // one past the last byte
-    std::size_t record = kDirectory;     // index into the directory's records
+    std::uint64_t end = 0;           // one past the last byte
+    std::size_t record = kDirectory; // index into the directory's records
 };
 
 // Where each entry lies. A measured entry takes its local header with the name and extra

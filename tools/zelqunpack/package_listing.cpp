@@ -68,10 +68,7 @@ public:
         return seen;
     }
 
-    std::size_t Last(const std::vector<ListedFile> &files, std::string_view path)
-    {
-        return SlotOf(files, path).file;
-    }
+    std::size_t Last(const std::vector<ListedFile> &files, std::string_view path) { return SlotOf(files, path).file; }
 
 private:
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "unpack_result.h"
 #include "synthetic_content.h"
+#include "unpack_result.h"
 
 #include <zip.h>
 

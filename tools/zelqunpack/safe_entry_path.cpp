@@ -9,10 +9,7 @@ namespace zelq {
 
 namespace {
 
-bool IsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Length of the UTF-8 sequence starting at `at`, or 0 when it is malformed (overlong forms,
 // surrogates and code points above U+10FFFF included).
