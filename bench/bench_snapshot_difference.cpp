@@ -23,20 +23,12 @@
 #include "content_tree_model.h"
 #include "listing_loader.h"
 #include "package_snapshot.h"
+#include "quiet_progress.h"
 #include "snapshot_difference.h"
 
 using namespace zelq;
 
 namespace {
-
-class QuietObserver : public JobProgress {
-public:
-    void SetMaximum(int) override {}
-    void SetPosition(int) override {}
-    void SetLabel(const QString &, const QString &) override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    bool Cancelled() const override { return false; }
-};
 
 // A game's layout: zones of cells of objects, with a few extensions.
 QString PathOf(quint64 number)
@@ -109,7 +101,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    QuietObserver observer;
+    test::QuietProgress observer;
     QElapsedTimer clock;
 
     // The load that "Load contents" does: read, sort, build the tree.

@@ -16,6 +16,7 @@
 #include "content_tree_model.h"
 #include "find_control.h"
 #include "listing_loader.h"
+#include "quiet_progress.h"
 
 using namespace zelq;
 using zelq::test::FindControl;
@@ -35,15 +36,6 @@ void Report(const char *what, qint64 ms, qint64 goalMs)
                 static_cast<long long>(goalMs), ms < goalMs ? "met" : "MISSED");
 }
 
-class QuietObserver final : public JobProgress {
-public:
-    void SetMaximum(int) override {}
-    void SetPosition(int) override {}
-    void SetLabel(const QString &, const QString &) override {}
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
-    bool Cancelled() const override { return false; }
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -60,7 +52,7 @@ int main(int argc, char *argv[])
         listing += "data/folder" + QByteArray::number(i % 100) + "/file" + QByteArray::number(i) + ".bin\r\n";
     const QString contents = dir.filePath(QStringLiteral("listing"));
     WriteFile(contents, listing);
-    QuietObserver observer;
+    test::QuietProgress observer;
     LoadContentTree(contents, *FindControl<ContentTreeView>(window, u"VT"_qs)->Model(), observer);
     QStringList entries;
     for (int i = 0; i < 100000; ++i)
