@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <fstream>
@@ -113,5 +114,16 @@ public:
     int pumps = 0;
     QStringList failures;
 };
+
+// The folders every job is given, inside `root`: the unpacker, an existing packages folder and
+// an output folder that does not exist yet.
+template <typename JobInputs>
+void PlaceJobIn(const QTemporaryDir &root, JobInputs &inputs)
+{
+    inputs.unpackerExe = root.filePath(QStringLiteral("zelqunpack"));
+    inputs.packDir = root.filePath(QStringLiteral("packages"));
+    inputs.unpackDir = root.filePath(QStringLiteral("out"));
+    QDir().mkpath(inputs.packDir);
+}
 
 } // namespace merge_fixtures

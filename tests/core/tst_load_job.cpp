@@ -22,12 +22,9 @@ namespace {
 struct Scene {
     Scene()
     {
-        inputs.unpackerExe = root.filePath(QStringLiteral("zelqunpack"));
-        inputs.packDir = root.filePath(QStringLiteral("packages"));
-        inputs.unpackDir = root.filePath(QStringLiteral("out"));
+        PlaceJobIn(root, inputs);
         inputs.contentsFile = root.filePath(QStringLiteral("zelq_packages_contents"));
         inputs.listingScript = root.filePath(QStringLiteral("zelq-unpacker-gui.bat"));
-        QDir().mkpath(inputs.packDir);
         runner.log = &window.log;
         model.SetTree(TreeOf({QStringLiteral("old")}));
     }

@@ -20,12 +20,9 @@ namespace {
 struct Scene {
     Scene()
     {
-        inputs.unpackerExe = root.filePath(QStringLiteral("zelqunpack"));
-        inputs.packDir = root.filePath(QStringLiteral("packages"));
-        inputs.unpackDir = root.filePath(QStringLiteral("out"));
+        PlaceJobIn(root, inputs);
         inputs.compDir = root.filePath(QStringLiteral("alt"));
         inputs.openFolder = true;
-        QDir().mkpath(inputs.packDir);
         runner.log = &window.log;
         fileManager.log = &window.log;
     }
