@@ -87,11 +87,11 @@ QString CodePage::FromAnsi(QByteArrayView bytes) { return Decode(AnsiCodePage(),
 
 QByteArray CodePage::ToAnsi(QStringView text, bool *lossless) { return Encode(AnsiCodePage(), text, lossless); }
 
-QByteArray CodePage::ToOem(QStringView text)
+std::optional<QByteArray> CodePage::ToOem(QStringView text)
 {
     bool lossless = false;
     QByteArray bytes = Encode(CP_OEMCP, text, &lossless);
-    return lossless ? bytes : QByteArray();
+    return lossless ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
 #else
@@ -144,11 +144,11 @@ QString CodePage::FromAnsi(QByteArrayView bytes)
 
 QByteArray CodePage::ToAnsi(QStringView text, bool *lossless) { return Encode(AnsiName(), text, lossless); }
 
-QByteArray CodePage::ToOem(QStringView text)
+std::optional<QByteArray> CodePage::ToOem(QStringView text)
 {
     bool lossless = false;
     QByteArray bytes = Encode(QByteArray(), text, &lossless);
-    return lossless ? bytes : QByteArray();
+    return lossless ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
 #endif

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace zelq {
 
 // The system's two 8-bit encodings: the "ANSI" one for text files and the "OEM" one for
@@ -16,8 +18,8 @@ public:
     static QString FromAnsi(QByteArrayView bytes);
     // Unmappable characters become the encoding's replacement; `lossless` tells whether any did.
     static QByteArray ToAnsi(QStringView text, bool *lossless = nullptr);
-    // Empty when the text can't be represented in the OEM encoding.
-    static QByteArray ToOem(QStringView text);
+    // Nothing when the text can't be written in the OEM encoding.
+    static std::optional<QByteArray> ToOem(QStringView text);
 };
 
 } // namespace zelq

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "result.h"
+
 namespace zelq {
 
 // How "Load contents" runs the unpacker's listing, with its standard output going into the
@@ -21,14 +23,18 @@ struct ListingCommand {
 // hides why the unpacker could not start and runs an unpacker of a foreign format as a script.
 class ListingScript {
 public:
-    // `option` is the listing command: -l, or -L for the long listing.
-    static ListingCommand Command(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
-                                  const QString &scriptPath, const QString &option = QStringLiteral("-l"));
+    // `option` is the listing command: -l, or -L for the long listing. Fails where the batch
+    // script can't hold a path (see BatchText).
+    static Result<ListingCommand> Command(const QString &unpackerExe, const QString &packDir,
+                                          const QString &contentsFile, const QString &scriptPath,
+                                          const QString &option = QStringLiteral("-l"));
 
     // The batch script's bytes: paths in the OEM code page, CR LF line ends; the last line
-    // removes the script itself.
-    static QByteArray BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
-                                const QString &option = QStringLiteral("-l"));
+    // removes the script itself. A path with a character the OEM code page lacks fails with
+    // the system's text for it and the path: written with a stand-in character, it would name
+    // another file.
+    static Result<QByteArray> BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
+                                        const QString &option = QStringLiteral("-l"));
     // `text` as one argument of a batch file: in double quotes, with % doubled.
     static QString BatchQuoted(const QString &text);
 };

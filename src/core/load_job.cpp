@@ -48,8 +48,11 @@ LoadEnd LoadJob::Run()
 
 LoadJob::LongListing LoadJob::RunLongListing()
 {
-    const ListingCommand command = ListingScript::Command(inputs_.unpackerExe, inputs_.packDir, inputs_.contentsFile,
-                                                          inputs_.listingScript, QStringLiteral("-L"));
+    const Result<ListingCommand> made = ListingScript::Command(
+        inputs_.unpackerExe, inputs_.packDir, inputs_.contentsFile, inputs_.listingScript, QStringLiteral("-L"));
+    if (!made.Ok())
+        return LongListing::None;
+    const ListingCommand &command = made.Value();
     if (!command.script.isEmpty() && !WriteFileAtomically(inputs_.listingScript, command.script).Ok())
         return LongListing::None;
     const Result<WaitEnd> run = runner_.RunToFile(command.program, command.arguments, command.outputFile);
@@ -65,9 +68,11 @@ LoadJob::LongListing LoadJob::RunLongListing()
 
 Result<> LoadJob::WriteListingScript() const
 {
-    if (command_.script.isEmpty())
+    if (!command_.Ok())
+        return Fail(command_.Error());
+    if (command_.Value().script.isEmpty())
         return {};
-    const Result<> written = WriteFileAtomically(inputs_.listingScript, command_.script);
+    const Result<> written = WriteFileAtomically(inputs_.listingScript, command_.Value().script);
     if (!written.Ok())
         QFile::remove(inputs_.listingScript);
     return written;
@@ -75,7 +80,10 @@ Result<> LoadJob::WriteListingScript() const
 
 Result<WaitEnd> LoadJob::RunListing() const
 {
-    return runner_.RunToFile(command_.program, command_.arguments, command_.outputFile);
+    if (!command_.Ok())
+        return Fail(command_.Error());
+    const ListingCommand &command = command_.Value();
+    return runner_.RunToFile(command.program, command.arguments, command.outputFile);
 }
 
 Result<> LoadJob::CheckListingRun(const Result<WaitEnd> &run) const

@@ -51,8 +51,8 @@ public:
     // The snapshot of the long listing the tree was loaded from; none after a short listing.
     std::optional<PackageSnapshot> TakeSnapshot() { return std::move(snapshot_); }
 
-    // Writes the listing script when the platform needs one; a script that can't be written
-    // is removed.
+    // Writes the listing script when the platform needs one; a script that can't be made or
+    // written is reported, and one that can't be written is removed.
     Result<> WriteListingScript() const;
     Result<WaitEnd> RunListing() const;
     // A failed run counts unless the unpacker said why in its listing's first line, which the
@@ -64,7 +64,7 @@ public:
 
 private:
     LoadInputs inputs_;
-    ListingCommand command_;
+    Result<ListingCommand> command_;
     ChildRunner &runner_;
     JobWindow &window_;
     JobProgress &progress_;

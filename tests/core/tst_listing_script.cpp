@@ -1,6 +1,9 @@
 #include <QTest>
 
+#include <cerrno>
+
 #include "listing_script.h"
+#include "system_error.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -14,11 +17,37 @@ private Q_SLOTS:
     void batchLines()
     {
         QCOMPARE(ListingScript::BatchText(u"C:\\Tools\\Lister\\zelqunpack.exe"_qs, u"D:\\Game\\res_packages"_qs,
-                                          u"C:\\Tools\\Lister\\zelq_packages_contents"_qs),
+                                          u"C:\\Tools\\Lister\\zelq_packages_contents"_qs)
+                     .Value(),
                  QByteArray("Echo off\r\n"
                             "\"C:\\Tools\\Lister\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
                             "\"C:\\Tools\\Lister\\zelq_packages_contents\"\r\n"
                             "Erase /q /f \"%~nx0\"\r\n"));
+    }
+
+    // A path the OEM code page can't hold is refused by name: with a stand-in character in
+    // its place the script would name another file.
+    void pathsTheCodePageLacksAreRefused_data()
+    {
+        QTest::addColumn<int>("which"); // 0 the unpacker, 1 the packages folder, 2 the listing file
+        QTest::addColumn<QString>("path");
+        QTest::newRow("unpacker, lone surrogate") << 0 << u"C:\\A"_qs + QChar(0xD800) + u"B\\zelqunpack.exe"_qs;
+        QTest::newRow("listing file, lone surrogate")
+            << 2 << u"C:\\A"_qs + QChar(0xDC00) + u"\\zelq_packages_contents"_qs;
+#ifdef Q_OS_WIN
+        QTest::newRow("packages folder, CJK") << 1 << u"D:\\\u65E5\u672C\\res_packages"_qs;
+#endif
+    }
+    void pathsTheCodePageLacksAreRefused()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, path);
+        QStringList paths{u"C:\\Tools\\zelqunpack.exe"_qs, u"D:\\Game\\res_packages"_qs,
+                          u"C:\\Tools\\zelq_packages_contents"_qs};
+        paths[which] = path;
+        const Result<QByteArray> text = ListingScript::BatchText(paths[0], paths[1], paths[2]);
+        QVERIFY(!text.Ok());
+        QCOMPARE(text.Error(), SystemErrorText(EILSEQ) + u' ' + path);
     }
 
     void batchQuoting_data()
@@ -46,7 +75,8 @@ private Q_SLOTS:
                     ::GetOEMCP())));
         QCOMPARE(
             ListingScript::BatchText(u"C:\\Программы\\zelqunpack.exe"_qs, u"D:\\Game\\res_packages"_qs,
-                                     u"C:\\Программы\\zelq_packages_contents"_qs),
+                                     u"C:\\Программы\\zelq_packages_contents"_qs)
+                .Value(),
             QByteArray("Echo off\r\n"
                        "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
                        "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelq_packages_contents\"\r\n"
@@ -58,7 +88,8 @@ private Q_SLOTS:
     {
         const ListingCommand command =
             ListingScript::Command(u"C:\\P (x86)\\zelqunpack.exe"_qs, u"D:\\Game\\res_packages"_qs,
-                                   u"C:\\P (x86)\\zelq_packages_contents"_qs, u"C:\\P (x86)\\A&B\\gui.bat"_qs);
+                                   u"C:\\P (x86)\\zelq_packages_contents"_qs, u"C:\\P (x86)\\A&B\\gui.bat"_qs)
+                .Value();
         QCOMPARE(command.program, u"cmd.exe"_qs);
         QCOMPARE(command.arguments,
                  (QStringList{u"/d"_qs, u"/s"_qs, u"/c"_qs, u"\"\"C:\\P (x86)\\A&B\\gui.bat\"\""_qs}));
@@ -76,7 +107,8 @@ private Q_SLOTS:
 #else
         const ListingCommand command =
             ListingScript::Command(u"/opt/zelq/zelqunpack"_qs, u"/g/a b; $(x)"_qs,
-                                   u"/opt/zelq/zelq_packages_contents"_qs, u"/opt/zelq/zelq-unpacker-gui.sh"_qs);
+                                   u"/opt/zelq/zelq_packages_contents"_qs, u"/opt/zelq/zelq-unpacker-gui.sh"_qs)
+                .Value();
         QCOMPARE(command.program, u"/opt/zelq/zelqunpack"_qs);
         QCOMPARE(command.arguments, (QStringList{u"-l"_qs, u"/g/a b; $(x)"_qs}));
         QCOMPARE(command.outputFile, u"/opt/zelq/zelq_packages_contents"_qs);

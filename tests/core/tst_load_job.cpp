@@ -3,12 +3,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include "collation.h"
 #include "content_tree_fixture.h"
 #include "content_tree_model.h"
 #include "interface_texts.h"
 #include "load_job.h"
 #include "merge_fixtures.h"
+#include "system_error.h"
 #include "test_doubles.h"
 
 using namespace zelq;
@@ -76,9 +79,11 @@ private Q_SLOTS:
 
         const ListingCommand longCommand =
             ListingScript::Command(scene.inputs.unpackerExe, scene.inputs.packDir, scene.inputs.contentsFile,
-                                   scene.inputs.listingScript, u"-L"_qs);
+                                   scene.inputs.listingScript, u"-L"_qs)
+                .Value();
         const ListingCommand command = ListingScript::Command(scene.inputs.unpackerExe, scene.inputs.packDir,
-                                                              scene.inputs.contentsFile, scene.inputs.listingScript);
+                                                              scene.inputs.contentsFile, scene.inputs.listingScript)
+                                           .Value();
         QCOMPARE(scene.runner.runs.size(), 2);
         QCOMPARE(scene.runner.runs[0].arguments, longCommand.arguments);
         QCOMPARE(scene.runner.runs[1].program, command.program);
@@ -161,6 +166,25 @@ private Q_SLOTS:
         QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
         QVERIFY(!QFile::exists(scene.inputs.contentsFile));
     }
+
+#ifdef Q_OS_WIN
+    // A program folder whose name the console's code page can't hold: a script naming the
+    // unpacker with stand-in characters would run another program or none, so nothing runs
+    // and the message names the path.
+    void programFolderTheScriptCantHoldIsReported()
+    {
+        Scene scene;
+        scene.inputs.unpackerExe = u"C:\\\u65E5\u672C\\zelqunpack.exe"_qs;
+
+        QCOMPARE(scene.Run(), LoadEnd::TreeKept);
+
+        QCOMPARE(scene.window.log,
+                 (QStringList{u"busy"_qs, u"message: "_qs + SystemErrorText(EILSEQ) + u' ' + scene.inputs.unpackerExe,
+                              u"idle"_qs}));
+        QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
+        QVERIFY(!QFile::exists(scene.inputs.listingScript));
+    }
+#endif
 
     void pathsAreCheckedFirst_data()
     {

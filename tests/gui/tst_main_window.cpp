@@ -280,8 +280,10 @@ private Q_SLOTS:
             const QString option = run == 0 ? u"-L"_qs : u"-l"_qs;
 #ifdef Q_OS_WIN
             // Windows runs the listing through the .bat beside the program and cmd.
-            const ListingCommand listing = ListingScript::Command(
-                main.Paths().UnpackerExe, PackDir, main.Paths().ContentsFile, main.Paths().ListingScript, option);
+            const ListingCommand listing =
+                ListingScript::Command(main.Paths().UnpackerExe, PackDir, main.Paths().ContentsFile,
+                                       main.Paths().ListingScript, option)
+                    .Value();
             QCOMPARE(services->runs[run].program, listing.program);
             QCOMPARE(services->runs[run].arguments, listing.arguments);
 #else

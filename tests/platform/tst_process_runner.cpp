@@ -83,7 +83,7 @@ private Q_SLOTS:
     void listingScriptRunsFromAwkwardFolders()
     {
         QFETCH(QString, folderName);
-        if (CodePage::ToOem(folderName).isEmpty())
+        if (!CodePage::ToOem(folderName))
             QSKIP(qPrintable(u"the OEM code page %1 has no characters for this folder (the suite runs again in a "
                              "Russian Windows)"_qs.arg(::GetOEMCP())));
         QTemporaryDir dir;
@@ -96,7 +96,7 @@ private Q_SLOTS:
         const QString contents = folder + u"\\zelq_packages_contents"_qs;
         const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
         const ListingCommand command =
-            ListingScript::Command(unpacker, BinDir() + u"\\res_packages"_qs, contents, script);
+            ListingScript::Command(unpacker, BinDir() + u"\\res_packages"_qs, contents, script).Value();
         {
             QFile file(script);
             QVERIFY(file.open(QIODevice::WriteOnly));
