@@ -25,7 +25,13 @@ public:
     bool Ok() const { return state_.index() == 0; }
     T &Value() { return std::get<0>(state_); }
     const T &Value() const { return std::get<0>(state_); }
-    const Text &Error() const { return std::get<1>(state_); }
+    // Empty when the operation succeeded, so that a check may always name it.
+    const Text &Error() const
+    {
+        static const Text none{};
+        const Text *error = std::get_if<1>(&state_);
+        return error ? *error : none;
+    }
 
 private:
     std::variant<T, Text> state_;

@@ -90,13 +90,16 @@ private Q_SLOTS:
         const QString folder = QDir::toNativeSeparators(dir.filePath(folderName));
         QVERIFY(QDir().mkpath(folder));
         const QString unpacker = folder + u"\\zelqunpack.exe"_qs;
-        QVERIFY(QFile::copy(BinDir() + u"\\zelqunpack.exe"_qs, unpacker));
+        QFile original(BinDir() + u"\\zelqunpack.exe"_qs);
+        QVERIFY2(original.copy(unpacker), qPrintable(original.errorString() + u' ' + unpacker));
         // The unpacker finds its libraries in the build's program folder.
         qputenv("PATH", (BinDir() + u';' + qEnvironmentVariable("PATH")).toLocal8Bit());
         const QString contents = folder + u"\\zelq_packages_contents"_qs;
         const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
-        const ListingCommand command =
-            ListingScript::Command(unpacker, BinDir() + u"\\res_packages"_qs, contents, script).Value();
+        const Result<ListingCommand> made =
+            ListingScript::Command(unpacker, BinDir() + u"\\res_packages"_qs, contents, script);
+        QVERIFY2(made.Ok(), qPrintable(made.Error()));
+        const ListingCommand &command = made.Value();
         {
             QFile file(script);
             QVERIFY(file.open(QIODevice::WriteOnly));
