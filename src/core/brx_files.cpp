@@ -101,7 +101,7 @@ private:
         preparedFolder_ = folder;
         preparedFailure_ = LinkOnTheWay(folder);
         std::error_code error;
-        if (preparedFailure_.Ok() && fs::is_directory(fs::symlink_status(folder, error)))
+        if (preparedFailure_.Ok() && fs::is_directory(LinkStatus(folder, error)))
             RemoveStaleStagings(folder);
         return preparedFailure_;
     }
@@ -118,7 +118,7 @@ private:
              end = native.find(fs::path::preferred_separator, end + 1)) {
             const fs::path step = native.substr(0, end);
             std::error_code error;
-            const fs::file_status status = fs::symlink_status(step, error);
+            const fs::file_status status = LinkStatus(step, error);
             if (!fs::exists(status))
                 return {};
             if (IsLinkOrJunction(status))
@@ -175,7 +175,7 @@ std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const
 void RemoveSourceTree(const fs::path &root, const std::function<void()> &pump)
 {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(root, error)))
+    if (!fs::exists(LinkStatus(root, error)))
         return;
     if (Result<fs::path> aside = SetAsideForRemoval(root); aside.Ok())
         RemoveTreeInBackground(std::move(aside.Value()));
@@ -240,7 +240,7 @@ void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
             continue;
         }
         const fs::path name = level.it->path().filename();
-        const bool isDirectory = level.it->symlink_status(error).type() == fs::file_type::directory;
+        const bool isDirectory = LinkStatus(*level.it, error).type() == fs::file_type::directory;
         level.it.increment(error);
         if (error)
             level.it = fs::directory_iterator();

@@ -70,7 +70,7 @@ void CopyAnyEntry(const fs::path &from, fs::file_status status, const fs::path &
 // with everything below it (links inside copied as links).
 std::optional<fs::path> StageCopy(const fs::path &from, const fs::path &target, std::error_code &error)
 {
-    const fs::file_status status = fs::symlink_status(from, error);
+    const fs::file_status status = LinkStatus(from, error);
     if (error)
         return std::nullopt;
     return CreateUnderFreeName(
@@ -161,16 +161,15 @@ void MakeDirectoryAccessible(const fs::path &path, fs::perms current)
 fs::file_type OwnType(const fs::directory_entry &entry)
 {
     std::error_code ignored;
-    if (entry.is_symlink(ignored))
-        return fs::file_type::symlink;
-    return entry.is_directory(ignored) ? fs::file_type::directory : fs::file_type::regular;
+    const fs::file_type type = LinkStatus(entry, ignored).type();
+    return type == fs::file_type::symlink || type == fs::file_type::directory ? type : fs::file_type::regular;
 }
 
 void RemoveEntry(const fs::path &path, fs::file_type type, const std::function<void()> &betweenEntries)
 {
     std::error_code error;
     if (type == fs::file_type::directory) {
-        MakeDirectoryAccessible(path, fs::symlink_status(path, error).permissions());
+        MakeDirectoryAccessible(path, LinkStatus(path, error).permissions());
         std::vector<std::pair<fs::path, fs::file_type>> children;
         for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
             children.emplace_back(it->path(), OwnType(*it));
@@ -200,7 +199,7 @@ Result<> TransferEntry(const fs::path &source, const fs::path &target, TransferK
 {
     std::error_code error;
     // A rename can't put a folder in place of a file; find out before anything changes.
-    if (fs::is_directory(fs::symlink_status(source, error)) && fs::exists(fs::symlink_status(target, error)))
+    if (fs::is_directory(LinkStatus(source, error)) && fs::exists(LinkStatus(target, error)))
         return Fail(FailureText(std::make_error_code(std::errc::file_exists), target));
     fs::create_directories(target.parent_path(), error);
     if (error)
@@ -228,7 +227,7 @@ void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntrie
     if (root.empty())
         return;
     std::error_code error;
-    const fs::file_type type = fs::symlink_status(root, error).type();
+    const fs::file_type type = LinkStatus(root, error).type();
     if (!error)
         RemoveEntry(root, type, betweenEntries);
 }

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QUtf8StringView>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace zelq {
 
 namespace {
@@ -79,5 +83,45 @@ QString DisplayPath(const std::filesystem::path &path)
     return EscapedUtf8(path.native());
 #endif
 }
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+bool IsReparsePoint(const std::filesystem::path &path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+} // namespace
+
+std::filesystem::file_status LinkStatus(const std::filesystem::path &path, std::error_code &error)
+{
+    if (IsReparsePoint(path)) {
+        error.clear();
+        return std::filesystem::file_status(std::filesystem::file_type::symlink);
+    }
+    return std::filesystem::symlink_status(path, error);
+}
+
+std::filesystem::file_status LinkStatus(const std::filesystem::directory_entry &entry, std::error_code &error)
+{
+    return LinkStatus(entry.path(), error);
+}
+
+#else
+
+std::filesystem::file_status LinkStatus(const std::filesystem::path &path, std::error_code &error)
+{
+    return std::filesystem::symlink_status(path, error);
+}
+
+std::filesystem::file_status LinkStatus(const std::filesystem::directory_entry &entry, std::error_code &error)
+{
+    return entry.symlink_status(error);
+}
+
+#endif
 
 } // namespace zelq

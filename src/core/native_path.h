@@ -16,4 +16,10 @@ std::filesystem::path NativePath(const QString &path);
 // with another in a list.
 QString DisplayPath(const std::filesystem::path &path);
 
+// The type of the entry itself, a link never followed. On Windows the standard library's
+// symlink_status follows symbolic links and junctions; there every reparse point is
+// reported as a link. The entry's form costs no system call on Linux.
+std::filesystem::file_status LinkStatus(const std::filesystem::path &path, std::error_code &error);
+std::filesystem::file_status LinkStatus(const std::filesystem::directory_entry &entry, std::error_code &error);
+
 } // namespace zelq

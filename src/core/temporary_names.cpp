@@ -79,7 +79,7 @@ Result<std::filesystem::path> SetAsideForRemoval(const std::filesystem::path &fo
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const std::filesystem::path aside = RandomName(folder.parent_path(), kSetAsidePrefix);
         std::error_code statusError;
-        if (std::filesystem::exists(std::filesystem::symlink_status(aside, statusError))) {
+        if (std::filesystem::exists(LinkStatus(aside, statusError))) {
             error = std::make_error_code(std::errc::file_exists);
             continue;
         }
@@ -99,8 +99,8 @@ void RemoveLeftoverTemporaryFolders(const QString &unpackDir)
          it.increment(error)) {
         const std::filesystem::path name = it->path().filename();
         std::error_code typeError;
-        // symlink_status: a link is never followed, whatever its name.
-        const bool ownFolder = it->symlink_status(typeError).type() == std::filesystem::file_type::directory;
+        // A link is never followed, whatever its name.
+        const bool ownFolder = LinkStatus(*it, typeError).type() == std::filesystem::file_type::directory;
         if (ownFolder && (StartsWith(name, kOutputFolderPrefix) || StartsWith(name, kSetAsidePrefix)))
             RemoveTreeInBackground(it->path());
     }

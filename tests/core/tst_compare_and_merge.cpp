@@ -273,6 +273,10 @@ private Q_SLOTS:
 
     void removalOfTheTemporaryTreeGoesOnPastWhatItCantRemove()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no permission bits that keep a process out of a file or folder; a file another "
+              "program holds open is tested in tst_crc32");
+#endif
         QTemporaryDir root;
         QVERIFY(QFile::setPermissions(root.path(), QFile::Permissions(0x7777)));
         std::optional<UnprivilegedAccess> access(std::in_place);
@@ -335,7 +339,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(out + QStringLiteral("/tmp/res/c.txt"), "the user's"));
         QVERIFY(WriteFile(out + QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt"), "not directly in the folder"));
         QVERIFY(WriteFile(out + QStringLiteral("/.~zelqtmp-a-file"), "a file, not a folder"));
-        QVERIFY(QFile::link(outside, out + QStringLiteral("/.~zelqgone-link")));
+#ifdef Q_OS_WIN
+        if (!MakeFolderLink(outside, out + QStringLiteral("/.~zelqgone-link")))
+            QSKIP("this system makes no symbolic links here (Wine answers success and makes a folder)");
+#else
+        QVERIFY(MakeFolderLink(outside, out + QStringLiteral("/.~zelqgone-link")));
+#endif
         const QStringList outsideBefore = Snapshot(outside);
 
         RemoveLeftoverTemporaryFolders(out);
@@ -494,6 +503,10 @@ private Q_SLOTS:
 
     void permissionsStopTheTransfer()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no permission bits that keep a process out of a file or folder; a file another "
+              "program holds open is tested in tst_crc32");
+#endif
         QFETCH(Mode, mode);
         QFETCH(bool, keepBackups);
         QTemporaryDir root;
@@ -530,6 +543,10 @@ private Q_SLOTS:
 
     void unreadableFilesCountAsChanged()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no permission bits that keep a process out of a file or folder; a file another "
+              "program holds open is tested in tst_crc32");
+#endif
         QFETCH(Mode, mode);
         QFETCH(bool, sourceUnreadable);
         QFETCH(bool, transferred);
@@ -795,8 +812,13 @@ private Q_SLOTS:
         MergeScene scene(root.path(), mode, true);
         QVERIFY(WriteFile(scene.outside + QStringLiteral("/gui/a.png"), "outside a"));
         QVERIFY(QDir().mkpath(QFileInfo(scene.Target(linked)).path()));
-        QVERIFY(QFile::link(linked == u"/res" ? scene.outside : scene.outside + QStringLiteral("/gui"),
-                            scene.Target(linked)));
+        const QString linkTarget = linked == u"/res" ? scene.outside : scene.outside + QStringLiteral("/gui");
+#ifdef Q_OS_WIN
+        if (!MakeFolderLink(linkTarget, scene.Target(linked)))
+            QSKIP("this system makes no symbolic links here (Wine answers success and makes a folder)");
+#else
+        QVERIFY(MakeFolderLink(linkTarget, scene.Target(linked)));
+#endif
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/a.png")), "new a"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/b.png")), "new b"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/fine.txt")), "fine"));
