@@ -13,8 +13,7 @@ if(CMAKE_CROSSCOMPILING)
   # Not yet ported to Windows, each for its reason (ctest lists them as "Not Run (Disabled)"):
   # - tst_compare_and_merge_kill: kills a merging child process and looks at what is left; under
   #   Wine the child isn't seen to end, and the test runs into its time-out.
-  # - tst_details_window: expects the entries with "/"; the Windows program shows "\".
-  set(ZELQ_WINE_DISABLED_TESTS tst_compare_and_merge_kill tst_details_window)
+  set(ZELQ_WINE_DISABLED_TESTS tst_compare_and_merge_kill)
 endif()
 
 # A Unix path as the programs see it under Wine (its Z: drive is the root), or the path
@@ -56,14 +55,22 @@ function(zelq_windows_runtime)
   set(qt_dlls $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
   set(platforms $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>)
   set(styles $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
+  # Qt's own dialogs in Russian: the Windows Qt has no translations, the host's file serves
+  # every platform. The program looks for it in translations/ beside itself.
+  find_file(ZELQ_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
+    NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT ZELQ_QTBASE_RU)
+    message(FATAL_ERROR "qtbase_ru.qm was not found (Debian package qt6-translations-l10n)")
+  endif()
 
   # Tests also need Qt Test and the offscreen platform.
   add_custom_target(zelq_windows_runtime ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/platforms ${bin}/styles
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${bin}/platforms ${bin}/styles ${bin}/translations
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dlls} ${qt_dlls} $<TARGET_FILE:Qt6::Test> ${bin}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${platforms}
             $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${bin}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${styles} ${bin}/styles
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZELQ_QTBASE_RU} ${bin}/translations
     COMMENT "Copying the run-time DLLs into ${bin}"
     VERBATIM)
   # Programs run at build time (the demo-package maker) need them too.
@@ -78,11 +85,13 @@ function(zelq_windows_runtime)
   set(stage ${CMAKE_BINARY_DIR}/package/${name})
   add_custom_target(zelq_windows_zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/platforms ${stage}/styles ${stage}/res_packages
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/platforms ${stage}/styles ${stage}/translations
+            ${stage}/res_packages
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zelq-unpacker-gui> $<TARGET_FILE:zelqunpack>
             ${dlls} ${qt_dlls} ${stage}
     COMMAND ${CMAKE_COMMAND} -E copy ${platforms} ${stage}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy ${styles} ${stage}/styles
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZELQ_QTBASE_RU} ${stage}/translations
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${bin}/res_packages ${stage}/res_packages
     COMMAND ${CMAKE_COMMAND} -E rm -f ${CMAKE_BINARY_DIR}/${name}.zip
     COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package

@@ -161,7 +161,7 @@ ensure_dependencies() {
 
 step "Packages"
 install_packages cmake ninja-build pkg-config xz-utils g++-mingw-w64-x86-64-posix wine wine64 \
-  qt6-base-dev qt6-base-dev-tools xvfb xauth
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n xvfb xauth
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) || launcher=()
 
 # Wine takes its locale from the environment: some tests run again in a Russian Windows (ANSI

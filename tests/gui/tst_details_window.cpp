@@ -37,6 +37,15 @@ QStringList Entries(const QListWidget *list)
     return entries;
 }
 
+// An entry as the compare step lists it: with the platform's folder separator.
+QString Shown(const QString &entry) { return QDir::toNativeSeparators(entry); }
+
+// Whether `message` names `path`, whichever separators either uses.
+bool Names(const QString &message, const QString &path)
+{
+    return QDir::fromNativeSeparators(message).contains(QDir::fromNativeSeparators(path));
+}
+
 // An entry wider than the list: `folders` folders of a long name below `start`.
 QString WideEntry(const QString &start, int folders)
 {
@@ -323,10 +332,10 @@ private Q_SLOTS:
         QCOMPARE(bar_->value(), 4);
         QCOMPARE(prompts.messages, QStringList());
         QVERIFY(details_->isVisible());
-        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/gui/new.png")});
+        QCOMPARE(Entries(List()), QStringList{Shown(QStringLiteral("/res/gui/new.png"))});
         QCOMPARE(QFileInfo::exists(source), alternativeFolder);
         DoubleClickRow(0);
-        QCOMPARE(services.revealedFiles, QStringList{UnpackDir + QStringLiteral("/res/gui/new.png")});
+        QCOMPARE(services.revealedFiles, QStringList{UnpackDir + Shown(QStringLiteral("/res/gui/new.png"))});
         QVERIFY(QFileInfo::exists(services.revealedFiles.constFirst()));
     }
 
@@ -342,9 +351,9 @@ private Q_SLOTS:
 
         CompareAndShow(temporaryFolder, true);
 
-        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/fine.png")});
+        QCOMPARE(Entries(List()), QStringList{Shown(QStringLiteral("/res/fine.png"))});
         QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY(prompts.messages.constFirst().contains(UnpackDir + QStringLiteral("/res/gui")));
+        QVERIFY(Names(prompts.messages.constFirst(), UnpackDir + QStringLiteral("/res/gui")));
     }
 
     // Every entry below a link fails: one message lists the first twenty and the count.
@@ -367,8 +376,14 @@ private Q_SLOTS:
         QCOMPARE(prompts.messages.size(), 2);
         const QStringList lines = prompts.messages[0].split(u'\n');
         QCOMPARE(lines.size(), 21);
-        QVERIFY(lines[0].endsWith(u' ' + UnpackDir + QStringLiteral("/res/gui")));
+        QVERIFY(QDir::fromNativeSeparators(lines[0]).endsWith(u' ' + QDir::fromNativeSeparators(UnpackDir)
+                                                              + u"/res/gui"_qs));
+#ifdef Q_OS_WIN
+        // Windows' link is a shortcut file where the folder must go: the folder fails as well.
+        QCOMPARE(lines[20], QStringLiteral("20 of 31"));
+#else
         QCOMPARE(lines[20], QStringLiteral("20 of 30"));
+#endif
         QCOMPARE(prompts.messages[1], sNoNewFiles);
         QVERIFY(QDir(root.filePath(QStringLiteral("elsewhere"))).isEmpty());
     }
@@ -440,7 +455,7 @@ private Q_SLOTS:
         CompareAndShow(temporaryFolder, false);
         QDir::setCurrent(previousCurrent);
 
-        QCOMPARE(Entries(List()), QStringList{QStringLiteral("/res/gui/outline.png")});
+        QCOMPARE(Entries(List()), QStringList{Shown(QStringLiteral("/res/gui/outline.png"))});
     }
 };
 

@@ -109,7 +109,7 @@ private Q_SLOTS:
 
         Start();
         WaitForBackgroundRemovals();
-        QCOMPARE(UnpackDir, out);
+        QCOMPARE(UnpackDir, QDir::toNativeSeparators(out));
         QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"res"_qs});
         QCOMPARE(ProgramFolder::ReadFile(out + u"/res/a.txt"_qs), QByteArray("the user's"));
     }

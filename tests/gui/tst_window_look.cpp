@@ -27,6 +27,7 @@
 #include "find_control.h"
 #include "interface_texts.h"
 #include "main_window_fixture.h"
+#include "under_wine.h"
 #include "user_prompts.h"
 #include "window_look.h"
 
@@ -182,6 +183,9 @@ private Q_SLOTS:
         QVERIFY(QFontInfo(font).bold());
         QVERIFY(QFontMetrics(font).inFont(u'Ж'));
         // Bold text looks bold, not only wider.
+        if (UnderWine())
+            QSKIP("Wine's stand-in for Tahoma Bold (fonts-wine's tahomabd.ttf) has strokes of the "
+                  "regular weight, and Wine's font engine draws them as they are");
         QFont regular = ProgramFont();
         const QString sample = u"Загрузить контент Load content"_qs;
         QVERIFY2(InkOf(sample, font) > InkOf(sample, regular) * 5 / 4,
@@ -198,17 +202,20 @@ private Q_SLOTS:
     void everyTextHasRoom()
     {
         QFETCH(int, language);
+        if (UnderWine())
+            QSKIP("the windows are laid out for Windows' Tahoma; Wine's stand-in (fonts-wine) "
+                  "draws wider at 11 px under Wine's font engine (\"Language:\" takes 58 px)");
         TF_Main &main = Start(language);
         QLabel *progress = FindControl<QLabel>(main, u"Lbl_Progress"_qs);
         for (const QString &line : {sBuildingTree, sCompareFiles}) {
             progress->setText(line);
             QVERIFY2(TextsWithoutRoom(FindControl<QFrame>(main, u"Panel_Progress"_qs)).isEmpty(),
-                     qPrintable(TextsWithoutRoom(FindControl<QFrame>(main, u"Panel_Progress"_qs)).join(u'\n')));
+                     qUtf8Printable(TextsWithoutRoom(FindControl<QFrame>(main, u"Panel_Progress"_qs)).join(u'\n')));
         }
         for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(main.F_Settings),
                                 static_cast<QWidget *>(main.F_Details), static_cast<QWidget *>(main.F_Changes)}) {
             const QStringList cut = TextsWithoutRoom(window);
-            QVERIFY2(cut.isEmpty(), qPrintable(window->objectName() + u": "_qs + cut.join(u"; "_qs)));
+            QVERIFY2(cut.isEmpty(), qUtf8Printable(window->objectName() + u": "_qs + cut.join(u"; "_qs)));
         }
     }
 
@@ -260,7 +267,9 @@ private Q_SLOTS:
     }
 
     // Each "..." opens its dialog at the folder in its box; only the packages dialog has no
-    // button for making a new folder.
+    // button for making a new folder. Where the system has a folder dialog of its own (Windows),
+    // the other two are the system's, which always has that button; the packages dialog stays
+    // Qt's, the only one that can go without it.
     void folderDialogsStartAtTheirBoxesFolder_data()
     {
         QTest::addColumn<QString>("buttonName");
@@ -288,6 +297,10 @@ private Q_SLOTS:
             // A greyed button is still a button: the packages dialog must have none at all.
             newFolderShown = button && button->isVisible();
             QVERIFY(!newFolderShown || button->isEnabled());
+#ifdef Q_OS_WIN
+            if (!static_cast<QFileDialog *>(dialog)->testOption(QFileDialog::DontUseNativeDialog))
+                newFolderShown = true;
+#endif
         });
         QTest::mouseClick(FindControl<QPushButton>(main.F_Settings, buttonName), Qt::LeftButton);
         QCOMPARE(openedAt, QDir(start.path()).absolutePath());
@@ -326,9 +339,9 @@ private Q_SLOTS:
             return std::nullopt;
         };
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
-        QVERIFY2(shown.startsWith(u"Извлечение (1 из 1): longnames\\"_qs), qPrintable(shown));
-        QVERIFY2(shown.endsWith(u"final_word.xml"_qs), qPrintable(shown));
-        QVERIFY2(shown.contains(u'…'), qPrintable(shown));
+        QVERIFY2(shown.startsWith(u"Извлечение (1 из 1): longnames\\"_qs), qUtf8Printable(shown));
+        QVERIFY2(shown.endsWith(u"final_word.xml"_qs), qUtf8Printable(shown));
+        QVERIFY2(shown.contains(u'…'), qUtf8Printable(shown));
         QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
     }
 };

@@ -11,11 +11,11 @@ inline QImage DrawnViewport(QListView *list) { return list->viewport()->grab().t
 
 // The right-most column of the rows from `top` to `bottom` (inclusive) that holds a dark
 // (text) pixel, or -1.
-inline int RightmostInk(const QImage &image, int top, int bottom)
+inline int RightmostInk(const QImage &image, int top, int bottom, int darkerThan = 128)
 {
     for (int x = image.width() - 1; x >= 0; --x) {
         for (int y = std::max(0, top); y <= std::min(bottom, image.height() - 1); ++y) {
-            if (qGray(image.pixel(x, y)) < 128)
+            if (qGray(image.pixel(x, y)) < darkerThan)
                 return x;
         }
     }
