@@ -3,7 +3,10 @@
 #include "system_error.h"
 
 #ifdef Q_OS_WIN
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
 #else
 #include <QFile>
 #include <QRandomGenerator>
@@ -29,6 +32,9 @@ struct TemporaryFileWrite {
 
 TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
 {
+    // The system's words for it, where Qt would give its own.
+    if (QFileInfo(path).isDir())
+        return {Fail(SystemErrorText(EISDIR) + u' ' + path)};
     QSaveFile file(path);
     // Unbuffered, so a short write (disk full, size limit) shows in write()'s count; a buffered
     // QSaveFile lets a short final flush pass and commits a truncated file.

@@ -14,6 +14,39 @@
 
 namespace zelq {
 
+namespace {
+
+// Whether the system's comparison may find the folded text equal to another folded text:
+// printable ASCII characters all carry weights of their own, anything else might be ignorable
+// or equivalent to other characters.
+bool NeedsTieBreak(const std::vector<char16_t> &folded)
+{
+    for (const char16_t unit : folded) {
+        if (unit < 0x20 || unit > 0x7E)
+            return true;
+    }
+    return false;
+}
+
+// The folded code units after the system's key, in an encoding without zero bytes that keeps
+// their order: units below 0x7F take one byte, the others three.
+void AppendTieBreak(const std::vector<char16_t> &folded, std::vector<unsigned char> &keys)
+{
+    keys.back() = 0x01; // the key's closing zero becomes a level separator
+    for (const char16_t unit : folded) {
+        if (unit < 0x7F) {
+            keys.push_back(static_cast<unsigned char>(unit + 1));
+        } else {
+            keys.push_back(static_cast<unsigned char>(0x80 | (unit >> 12)));
+            keys.push_back(static_cast<unsigned char>(((unit >> 6) & 0x3F) + 1));
+            keys.push_back(static_cast<unsigned char>((unit & 0x3F) + 1));
+        }
+    }
+    keys.push_back(0);
+}
+
+} // namespace
+
 #ifdef Q_OS_WIN
 
 // The system's own comparison, as the Windows program has always sorted: the user's locale,
@@ -37,9 +70,19 @@ std::wstring &CurrentLocale()
 // The system refuses a null pointer even for no characters.
 const wchar_t *Units(QStringView text) { return text.isNull() ? L"" : reinterpret_cast<const wchar_t *>(text.utf16()); }
 
-// Appends the key of `text` under `locale` to `keys`, its closing zero byte included.
-template <typename Bytes>
-void AppendKey(const std::wstring &locale, QStringView text, Bytes &keys)
+// Simple case folding, one character to one ("ς" and "σ" meet, "ẞ" becomes "ß"), from Qt's
+// own Unicode tables: the system's upper and lower case mappings leave such pairs apart.
+void FoldCase(QStringView text, std::vector<char16_t> &folded)
+{
+    const QString folding = text.toString().toCaseFolded();
+    folded.assign(folding.utf16(), folding.utf16() + folding.size());
+}
+
+// Appends the key of `text` under `locale` to `keys`, its closing zero byte included. The
+// system's comparison finds canonically equivalent texts, "ß" and "ss" and texts differing in
+// ignorable characters equal; the folded code units then tell them apart.
+void AppendKey(const std::wstring &locale, QStringView text, std::vector<char16_t> &folded,
+               std::vector<unsigned char> &keys)
 {
     const auto start = keys.size();
     const int length = int(text.size());
@@ -49,12 +92,16 @@ void AppendKey(const std::wstring &locale, QStringView text, Bytes &keys)
         // Only on failure: the smallest key.
         keys.resize(start + 1);
         keys[start] = 0;
-        return;
+    } else {
+        keys.resize(start + std::size_t(needed));
+        const int written =
+            ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length,
+                            reinterpret_cast<wchar_t *>(keys.data() + start), needed, nullptr, nullptr, 0);
+        keys.resize(start + std::size_t(written > 0 ? written : 0));
     }
-    keys.resize(start + decltype(start)(needed));
-    const int written = ::LCMapStringEx(locale.c_str(), LCMAP_SORTKEY | kIgnoreCase, Units(text), length,
-                                        reinterpret_cast<wchar_t *>(keys.data() + start), needed, nullptr, nullptr, 0);
-    keys.resize(start + decltype(start)(written > 0 ? written : 0));
+    FoldCase(text, folded);
+    if (NeedsTieBreak(folded))
+        AppendTieBreak(folded, keys);
 }
 
 } // namespace
@@ -64,14 +111,18 @@ int Collation::Compare(QStringView a, QStringView b)
     // CSTR_LESS_THAN, CSTR_EQUAL, CSTR_GREATER are 1, 2, 3.
     const int result = ::CompareStringEx(CurrentLocale().c_str(), kIgnoreCase, Units(a), int(a.size()), Units(b),
                                          int(b.size()), nullptr, nullptr, 0);
-    return result == 0 ? 0 : result - CSTR_EQUAL;
+    if (result != 0 && result != CSTR_EQUAL)
+        return result - CSTR_EQUAL;
+    // Equal to the system: the tie-break of the keys decides.
+    return SortKey(a).compare(SortKey(b));
 }
 
 QByteArray Collation::SortKey(QStringView text)
 {
-    QByteArray key;
-    AppendKey(CurrentLocale(), text, key);
-    return key;
+    std::vector<char16_t> folded;
+    std::vector<unsigned char> key;
+    AppendKey(CurrentLocale(), text, folded, key);
+    return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
 }
 
 void Collation::SetLocale(const QByteArray &localeName)
@@ -85,7 +136,10 @@ SortKeyMaker::SortKeyMaker() : locale_(CurrentLocale()) {}
 
 SortKeyMaker::~SortKeyMaker() = default;
 
-void SortKeyMaker::Append(QStringView text, std::vector<unsigned char> &keys) { AppendKey(locale_, text, keys); }
+void SortKeyMaker::Append(QStringView text, std::vector<unsigned char> &keys)
+{
+    AppendKey(locale_, text, folded_, keys);
+}
 
 #else
 
@@ -147,34 +201,6 @@ void FoldCase(QStringView text, std::vector<char16_t> &folded)
         U16_APPEND_UNSAFE(folded.data(), out, c);
     }
     folded.resize(std::size_t(out));
-}
-
-// Whether the collator may find the folded text equal to another folded text: printable ASCII
-// characters all carry weights of their own, anything else might be ignorable.
-bool NeedsTieBreak(const std::vector<char16_t> &folded)
-{
-    for (const char16_t unit : folded) {
-        if (unit < 0x20 || unit > 0x7E)
-            return true;
-    }
-    return false;
-}
-
-// The folded code units after the collator's key, in an encoding without zero bytes that keeps
-// their order: units below 0x7F take one byte, the others three.
-void AppendTieBreak(const std::vector<char16_t> &folded, std::vector<unsigned char> &keys)
-{
-    keys.back() = 0x01; // the collator's closing zero becomes a level separator
-    for (const char16_t unit : folded) {
-        if (unit < 0x7F) {
-            keys.push_back(static_cast<unsigned char>(unit + 1));
-        } else {
-            keys.push_back(static_cast<unsigned char>(0x80 | (unit >> 12)));
-            keys.push_back(static_cast<unsigned char>(((unit >> 6) & 0x3F) + 1));
-            keys.push_back(static_cast<unsigned char>((unit & 0x3F) + 1));
-        }
-    }
-    keys.push_back(0);
 }
 
 void AppendKey(const UCollator *collator, QStringView text, std::vector<char16_t> &folded,

@@ -51,8 +51,8 @@ private:
     std::wstring locale_;
 #else
     UCollator *collator_;
-    std::vector<char16_t> folded_;
 #endif
+    std::vector<char16_t> folded_;
 };
 
 } // namespace zelq

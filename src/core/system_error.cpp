@@ -2,11 +2,11 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +72,10 @@ Result<> OpenFile(QFile &file, QIODevice::OpenMode mode)
     }
     return {};
 #else
+    // Windows answers "Access denied" for a folder.
+    std::error_code unused;
+    if (std::filesystem::is_directory(StatusOf(path, unused)))
+        return Fail(SystemErrorText(EISDIR) + u' ' + path);
     if (file.open(mode))
         return {};
     return Fail(file.errorString() + u' ' + path);

@@ -3,6 +3,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+#include <system_error>
+
 #include "atomic_file.h"
 
 using namespace zelq;
@@ -41,14 +44,25 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("old");
         file.close();
+#ifdef Q_OS_WIN
+        // A symbolic link of the file system; QFile::link would make a shortcut file.
+        std::error_code error;
+        std::filesystem::create_symlink(target.toStdU16String(), link.toStdU16String(), error);
+        if (error)
+            QSKIP(qPrintable(u"symbolic links need a privilege this account lacks: "_qs
+                             + QString::fromStdString(error.message())));
+#else
         const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QVERIFY(file.setPermissions(permissions));
         QVERIFY(QFile::link(target, link));
+#endif
 
         QVERIFY(WriteFileAtomically(link, "new").Ok());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(ReadFile(target), QByteArray("new"));
+#ifndef Q_OS_WIN                                                    // Windows files have no permission bits
         QCOMPARE(QFile::permissions(target) & 0xF0FF, permissions); // without the "user" bits
+#endif
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
     }
 };
