@@ -10,6 +10,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 #else
 #include <cerrno>
 #include <cstring>
@@ -30,18 +34,76 @@ struct Messages {
     }
 };
 
-// Plants a symbolic link at `link` to `target` (relative to the link's folder). Returns the
-// reason when the system makes none: on Windows that takes a privilege or developer mode.
-QString MakeSymbolicLink(const QString &target, const QString &link)
+// How a test plants a link below the output folder.
+enum class LinkKind {
+    Symbolic, // a symbolic link; on Windows that takes a privilege or developer mode
+    Junction, // a folder junction, which any Windows user can make
+};
+
+#ifdef _WIN32
+std::wstring NativeWide(const QString &path) { return QDir::toNativeSeparators(path).toStdWString(); }
+
+// Turns the new empty folder `link` into a junction to the absolute folder `target`.
+QString MakeJunction(const QString &target, const QString &link)
+{
+    if (!QDir().mkdir(link))
+        return QStringLiteral("cannot make the folder %1").arg(link);
+    // The mount point's reparse data: tag, length, then the offsets and lengths of the name
+    // the system follows ("\\??\\C:\\...") and of the name it shows, then both names.
+    const std::wstring followed = L"\\??\\" + NativeWide(target);
+    const std::wstring shown = NativeWide(target);
+    const std::size_t names = (followed.size() + 1 + shown.size() + 1) * sizeof(wchar_t);
+    std::vector<char> data(16 + names);
+    const auto put = [&data](std::size_t at, auto value) { std::memcpy(data.data() + at, &value, sizeof value); };
+    put(0, DWORD(IO_REPARSE_TAG_MOUNT_POINT));
+    put(4, WORD(data.size() - 8));
+    put(8, WORD(0));
+    put(10, WORD(followed.size() * sizeof(wchar_t)));
+    put(12, WORD((followed.size() + 1) * sizeof(wchar_t)));
+    put(14, WORD(shown.size() * sizeof(wchar_t)));
+    std::memcpy(data.data() + 16, followed.c_str(), (followed.size() + 1) * sizeof(wchar_t));
+    std::memcpy(data.data() + 16 + (followed.size() + 1) * sizeof(wchar_t), shown.c_str(),
+                (shown.size() + 1) * sizeof(wchar_t));
+    const HANDLE folder = ::CreateFileW(NativeWide(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE)
+        return QStringLiteral("cannot open the folder %1 (error %2)").arg(link).arg(::GetLastError());
+    DWORD returned = 0;
+    const bool made = ::DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(), static_cast<DWORD>(data.size()),
+                                        nullptr, 0, &returned, nullptr);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(folder);
+    if (!made)
+        return QStringLiteral("this system makes no junctions (error %1)").arg(error);
+    return {};
+}
+#endif
+
+// Plants a link at `link` to `target` (relative to the link's folder). Returns the reason
+// when the system makes none.
+QString MakeLink(LinkKind kind, const QString &target, const QString &link)
 {
 #ifdef _WIN32
-    const bool toFolder = QFileInfo(QFileInfo(link).dir(), target).isDir();
-    const DWORD flags = (toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
-    if (::CreateSymbolicLinkW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(link).utf16()),
-                              reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(target).utf16()), flags))
-        return {};
-    return QStringLiteral("this system makes no symbolic links here (error %1)").arg(::GetLastError());
+    const QString absoluteTarget = QDir::cleanPath(QFileInfo(link).dir().absoluteFilePath(target));
+    QString reason;
+    if (kind == LinkKind::Junction) {
+        reason = MakeJunction(absoluteTarget, link);
+    } else {
+        const DWORD flags = (QFileInfo(absoluteTarget).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)
+                            | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+        if (!::CreateSymbolicLinkW(NativeWide(link).c_str(), NativeWide(target).c_str(), flags))
+            reason = QStringLiteral("this system makes no symbolic links here (error %1)").arg(::GetLastError());
+    }
+    if (!reason.isEmpty())
+        return reason;
+    // Wine answers success and makes nothing.
+    const DWORD attributes = ::GetFileAttributesW(NativeWide(link).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return QStringLiteral("the system said it made the link, but %1 is no reparse point (Wine makes none)")
+            .arg(link);
+    return {};
 #else
+    Q_ASSERT(kind == LinkKind::Symbolic);
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0)
         return {};
     return QString::fromLocal8Bit(strerror(errno));
@@ -54,6 +116,8 @@ std::filesystem::path FsPath(const QString &path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(LinkKind)
 
 class TestEntrySafety : public QObject {
     Q_OBJECT
@@ -271,20 +335,28 @@ private Q_SLOTS:
     // needed, not as the output's res folder; where the file goes, the link is replaced.
     void plantedLinks_data()
     {
+        QTest::addColumn<LinkKind>("kind");
         QTest::addColumn<QString>("linkPath"); // below the output folder
         QTest::addColumn<QString>("linkTarget");
         QTest::addColumn<QByteArray>("entryName");
         QTest::addColumn<bool>("written");
-        QTest::newRow("folder on the way")
-            << QStringLiteral("res/x") << QStringLiteral("../../sentinel") << QByteArray("res/x/y") << false;
-        QTest::newRow("res itself") << QStringLiteral("res") << QStringLiteral("../sentinel") << QByteArray("res/x/y")
-                                    << false;
-        QTest::newRow("the file itself") << QStringLiteral("res/x/y") << QStringLiteral("../../../sentinel/y")
-                                         << QByteArray("res/x/y") << true;
+        QTest::newRow("folder on the way") << LinkKind::Symbolic << QStringLiteral("res/x")
+                                           << QStringLiteral("../../sentinel") << QByteArray("res/x/y") << false;
+        QTest::newRow("res itself") << LinkKind::Symbolic << QStringLiteral("res") << QStringLiteral("../sentinel")
+                                    << QByteArray("res/x/y") << false;
+        QTest::newRow("the file itself") << LinkKind::Symbolic << QStringLiteral("res/x/y")
+                                         << QStringLiteral("../../../sentinel/y") << QByteArray("res/x/y") << true;
+#ifdef _WIN32
+        QTest::newRow("junction on the way") << LinkKind::Junction << QStringLiteral("res/x")
+                                             << QStringLiteral("../../sentinel") << QByteArray("res/x/y") << false;
+        QTest::newRow("junction for res") << LinkKind::Junction << QStringLiteral("res")
+                                          << QStringLiteral("../sentinel") << QByteArray("res/x/y") << false;
+#endif
     }
 
     void plantedLinks()
     {
+        QFETCH(LinkKind, kind);
         QFETCH(QString, linkPath);
         QFETCH(QString, linkTarget);
         QFETCH(QByteArray, entryName);
@@ -298,9 +370,9 @@ private Q_SLOTS:
         QVERIFY(WriteTestPackage(packages + QStringLiteral("/a.pkg"), {FileEntry(entryName, "extracted")}));
         const QString link = output + QLatin1Char('/') + linkPath;
         QVERIFY(QDir().mkpath(QFileInfo(link).path()));
-        if (const QString reason = MakeSymbolicLink(linkTarget, link); !reason.isEmpty()) {
+        if (const QString reason = MakeLink(kind, linkTarget, link); !reason.isEmpty()) {
 #ifdef _WIN32
-            QSKIP(qPrintable(reason));
+            QSKIP(qPrintable(reason)); // making links is the user's privilege there
 #else
             QFAIL(qPrintable(reason));
 #endif

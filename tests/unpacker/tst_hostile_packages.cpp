@@ -8,9 +8,9 @@
 #include "output_path_limit.h"
 #include "test_packages.h"
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 using namespace zelq;
 
@@ -44,6 +44,8 @@ class TestHostilePackages : public QObject {
 
     QString Packages() const { return work_.filePath(QStringLiteral("packages")); }
     QString Package(const char *name) const { return Packages() + QLatin1Char('/') + QLatin1String(name); }
+    // A package as the unpacker names it: the folder as given, the system's separator, the name.
+    QString ShownPackage(const char *name) const { return Packages() + QDir::separator() + QLatin1String(name); }
     QString Output() const { return work_.filePath(QStringLiteral("out")); }
 
     ProgramRun ExtractEverything() const
@@ -71,7 +73,19 @@ private Q_SLOTS:
         QTest::newRow("one level too many") << DeepName(129, "a") << QStringLiteral("deeper than 128 levels");
         QTest::newRow("longer than PATH_MAX")
             << DeepName(25, QByteArray(200, 'n')) << QStringLiteral("longer than the system allows");
+#ifdef _WIN32
+        // Windows' plain paths end at MAX_PATH, long before 128 levels.
+        QTest::newRow("longer than MAX_PATH")
+            << DeepName(3, QByteArray(200, 'n')) << QStringLiteral("longer than the system allows");
+        // A folder path of 250 units: its file would fit, the folder itself not.
+        const auto below = static_cast<int>(QDir::toNativeSeparators(Output() + QStringLiteral("/res/")).size());
+        QTest::newRow("folder longer than MAX_PATH less 12")
+            << "res/" + QByteArray(250 - below, 'f') + "/x"
+            << QStringLiteral("folder's path would be longer than the system allows");
+        QTest::newRow("deep within MAX_PATH") << DeepName(60, "a") << QString();
+#else
         QTest::newRow("the deepest allowed") << DeepName(128, "a") << QString();
+#endif
     }
 
     void deepEntry()
@@ -171,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         const QStringList lines = LinesOf(run.err);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().contains(QStringLiteral("refused package ") + Package("b.pkg"))
+        QVERIFY2(lines.first().contains(QStringLiteral("refused package ") + ShownPackage("b.pkg"))
                      && lines.first().contains(QStringLiteral("overlap")),
                  qPrintable(lines.first()));
         const bool goodTaken = filter == QStringLiteral("*.*");
@@ -204,7 +218,8 @@ private Q_SLOTS:
         if (directoryReadFirst)
             QVERIFY(packages.Value().front().Directory());
         // Cut within the large entry's data.
-        QVERIFY(::truncate(QFile::encodeName(Package("a.pkg")).constData(), 200000) == 0);
+        std::error_code cut;
+        std::filesystem::resize_file(FsPath(Package("a.pkg")), 200000, cut);
 
         OutputTree output(FsPath(Output()));
         EntryReader reader;
@@ -212,10 +227,20 @@ private Q_SLOTS:
         const ExtractionSummary summary = ExtractMatching(
             packages.Value(), EntryFilter("*.*"), output, reader, [](const std::string &) {},
             [&](const std::string &message) { errors << QString::fromStdString(message); });
+#ifdef _WIN32
+        // An open package is shared for reading only, so Windows refuses to shorten it and
+        // both files come out whole.
+        QVERIFY2(cut, "the open package was shortened");
+        QCOMPARE(summary.written, std::size_t(2));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(ReadWholeFile(Output() + QStringLiteral("/res/b.bin")), large);
+        return;
+#endif
+        QVERIFY2(!cut, cut.message().c_str());
         QCOMPARE(summary.written, static_cast<std::size_t>(written.size()));
         QCOMPARE(summary.failed, std::size_t(2) - summary.written);
         QVERIFY(!errors.isEmpty());
-        QVERIFY2(errors.last().contains(Package("a.pkg") + QStringLiteral(" any further: it became shorter")),
+        QVERIFY2(errors.last().contains(ShownPackage("a.pkg") + QStringLiteral(" any further: it became shorter")),
                  qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(FilesBelow(Output()), written);
     }
@@ -252,6 +277,10 @@ private Q_SLOTS:
     // the next entry is still written.
     void temporaryFileRemovedOnWriteFailure()
     {
+#ifdef _WIN32
+        QSKIP("Windows has no file size limit for a process that would make the system refuse a write; "
+              "temporaryFileRemovedOnFailure covers the removal");
+#endif
         QByteArray large(256 * 1024, 'x');
         QVERIFY(WriteTestPackage(Package("a.pkg"),
                                  {FileEntry("res/large.bin", large), FileEntry("res/small.txt", "small")}));

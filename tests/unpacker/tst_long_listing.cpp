@@ -155,9 +155,18 @@ private Q_SLOTS:
         // Packages are read in name order, letter case aside; "B.pkg" comes after "a.pkg".
         QTest::newRow("same path") << QByteArray("res/gui/x.txt") << QByteArray("res/gui/x.txt")
                                    << QByteArray("7\t%NEW%\tgui/x.txt\r\n7\t%NEW%\tgui/x.txt\r\n");
+#ifdef _WIN32
+        // Windows ignores letter case in file names: both paths are one file, the later one's.
+        QTest::newRow("other letter case") << QByteArray("res/gui/X.txt") << QByteArray("res/gui/x.txt")
+                                           << QByteArray("7\t%NEW%\tgui/X.txt\r\n7\t%NEW%\tgui/x.txt\r\n");
+        QTest::newRow("other letter case, Cyrillic")
+            << QByteArray("res/gui/\xD0\xAF.txt") << QByteArray("res/gui/\xD1\x8F.txt")
+            << QByteArray("7\t%NEW%\tgui/\xD0\xAF.txt\r\n7\t%NEW%\tgui/\xD1\x8F.txt\r\n");
+#else
         // The extraction tells paths apart by their exact bytes: both files are written.
         QTest::newRow("other letter case") << QByteArray("res/gui/X.txt") << QByteArray("res/gui/x.txt")
                                            << QByteArray("3\t%OLD%\tgui/X.txt\r\n7\t%NEW%\tgui/x.txt\r\n");
+#endif
         QTest::newRow("other path") << QByteArray("res/gui/a.txt") << QByteArray("res/gui/b.txt")
                                     << QByteArray("3\t%OLD%\tgui/a.txt\r\n7\t%NEW%\tgui/b.txt\r\n");
     }

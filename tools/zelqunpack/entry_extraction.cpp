@@ -1,6 +1,7 @@
 #include "entry_extraction.h"
 
 #include "safe_entry_path.h"
+#include "same_file_keys.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -20,12 +21,13 @@ std::vector<ChosenEntry> ChooseEntries(std::span<const Package> packages, const 
                                        const MessageSink &warn)
 {
     std::vector<ChosenEntry> chosen;
-    std::unordered_map<std::string_view, std::size_t> positionOfPath;
+    std::unordered_map<std::string_view, std::size_t> positionOfFile;
+    SameFileKeys keys;
     for (const Package &package : packages) {
         package.VisitFiles(warn, [&](std::string_view path, std::uint64_t index) {
             if (!filter.Matches(path))
                 return;
-            const auto [place, isNew] = positionOfPath.try_emplace(path, chosen.size());
+            const auto [place, isNew] = positionOfFile.try_emplace(keys.Of(path), chosen.size());
             if (!isNew) {
                 chosen[place->second].package = nullptr;
                 place->second = chosen.size();

@@ -1,5 +1,7 @@
 #include "package_listing.h"
 
+#include "same_file_keys.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,7 +17,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
 struct ListedFile {
-    std::string_view path; // valid while its package is open
+    std::string_view path;     // valid while its package is open
+    std::string_view key = {}; // the same for every path of one output file (see SameFileKeys)
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
 };
@@ -62,13 +65,13 @@ public:
     // Records file `number` as the last one of its path; true when an earlier file had the path.
     bool Record(const std::vector<ListedFile> &files, std::size_t number)
     {
-        Slot &slot = SlotOf(files, files[number].path);
+        Slot &slot = SlotOf(files, files[number].key);
         const bool seen = slot.file != kFree;
         slot.file = static_cast<std::uint32_t>(number);
         return seen;
     }
 
-    std::size_t Last(const std::vector<ListedFile> &files, std::string_view path) { return SlotOf(files, path).file; }
+    std::size_t Last(const std::vector<ListedFile> &files, std::string_view key) { return SlotOf(files, key).file; }
 
 private:
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
@@ -77,12 +80,12 @@ private:
         std::uint32_t tag;
     };
 
-    Slot &SlotOf(const std::vector<ListedFile> &files, std::string_view path)
+    Slot &SlotOf(const std::vector<ListedFile> &files, std::string_view key)
     {
-        const std::size_t hash = std::hash<std::string_view>{}(path);
+        const std::size_t hash = std::hash<std::string_view>{}(key);
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         std::size_t at = hash & mask_;
-        while (slots_[at].file != kFree && (slots_[at].tag != tag || files[slots_[at].file].path != path))
+        while (slots_[at].file != kFree && (slots_[at].tag != tag || files[slots_[at].file].key != key))
             at = (at + 1) & mask_;
         slots_[at].tag = tag;
         return slots_[at];
@@ -100,10 +103,12 @@ void AppendLongListing(std::span<const Package> packages, std::string &text, con
     std::vector<ListedFile> files;
     files.reserve(entries);
     LastOfPath lastOfPath(entries);
+    SameFileKeys keys;
     bool replaced = false;
     for (const Package &package : packages) {
         package.VisitFiles(warn, [&](std::string_view path, std::uint64_t index) {
             files.push_back(DescribeEntry(package, path, index));
+            files.back().key = keys.Of(path);
             replaced |= lastOfPath.Record(files, files.size() - 1);
         });
     }
@@ -111,7 +116,7 @@ void AppendLongListing(std::span<const Package> packages, std::string &text, con
     for (const ListedFile &file : files) {
         ListedFile line = file;
         if (replaced) {
-            const ListedFile &winner = files[lastOfPath.Last(files, file.path)];
+            const ListedFile &winner = files[lastOfPath.Last(files, file.key)];
             line.size = winner.size;
             line.crc = winner.crc;
         }
