@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 namespace zelq {
 
@@ -14,10 +15,17 @@ public:
     static void ResetToSystem();
 
     static QString FromAnsi(QByteArrayView bytes);
+    // The same, appended to `text` in place: a text decoded piece by piece into reserved room
+    // needs no copy of each piece.
+    static void AppendFromAnsi(QByteArrayView bytes, QString &text);
     // Unmappable characters become the encoding's replacement; `lossless` tells whether any did.
     static QByteArray ToAnsi(QStringView text, bool *lossless = nullptr);
     // Empty when the text can't be represented in the OEM encoding.
     static QByteArray ToOem(QStringView text);
 };
+
+// Appends the text that `decoder` makes of `bytes` to `text`, in place when the room reserved
+// after the text holds the decoder's worst case.
+void AppendDecoded(QStringDecoder &decoder, QByteArrayView bytes, QString &text);
 
 } // namespace zelq
