@@ -13,7 +13,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "collation.h"
@@ -28,6 +30,25 @@ namespace {
 
 // Line places and node numbers are 32-bit; a listing this long could not be held anyway.
 constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
+
+// The most nodes a line can add after `previous`: its parts that don't repeat the previous
+// line's leading parts exactly, since the previous line made those. For sorted lines this is
+// close to the real count, so it sizes the builder's index without waste.
+qsizetype NewPartsAtMost(QStringView previous, QStringView line, bool first)
+{
+    qsizetype same = 0;
+    bool partEndsHere = false; // the parts up to `same` are the previous line's, whole
+    if (!first) {
+        const qsizetype limit = std::min(line.size(), previous.size());
+        while (same < limit && line[same] == previous[same])
+            ++same;
+        partEndsHere =
+            (same == line.size() || line[same] == u'/') && (same == previous.size() || previous[same] == u'/');
+    }
+    // A part begins at each slash after `same`, and one at `same` unless a part ends there.
+    const QStringView rest = line.sliced(same);
+    return qsizetype(std::count(rest.begin(), rest.end(), u'/')) + (partEndsHere ? 0 : 1);
+}
 
 // Sorting by collation keys as an MSD radix sort: a large group of lines is distributed by the
 // next 2 key bytes; a small one is sorted by the next 8 key bytes, held beside the line number.
@@ -46,36 +67,38 @@ public:
     {
         if (!MakeKeys())
             return {};
-        std::vector<Group> groups{{0, count_, 0}};
-        while (!groups.empty()) {
-            if (progress_.Cancelled())
-                return {};
-            const Group group = groups.back();
-            groups.pop_back();
-            if (group.end - group.begin > RadixGroupSize)
-                Distribute(group, groups);
-            else
-                SortSmallGroup(group, groups);
-            pump_.Step();
-        }
+        if (!SortItems())
+            return {};
         firstKeys_ = {};
         secondKeys_ = {};
+        // The lines in their new order, and on the way the bound on the nodes they make.
         std::vector<ListingLine> sorted;
         ReserveLarge(sorted, count_);
+        maxNewNodes_ = 1;
+        QStringView previous;
         for (std::size_t i = 0; i < count_; ++i) {
             if (i + PrefetchDistance < count_)
                 Prefetch(&listing_.lines[items_[i + PrefetchDistance].line]);
+            if (i + PrefetchDistance / 2 < count_)
+                Prefetch(listing_.text.constData() + listing_.lines[items_[i + PrefetchDistance / 2].line].start);
             sorted.push_back(listing_.lines[items_[i].line]);
+            const QStringView line = listing_.Line(items_[i].line);
+            maxNewNodes_ += NewPartsAtMost(previous, line, i == 0);
+            previous = line;
             pump_.SmallStep();
         }
         return sorted;
     }
 
+    // The most nodes that building the sorted lines can add, "res" included.
+    qsizetype MaxNewNodes() const { return maxNewNodes_; }
+
 private:
     // Small enough that sorting one group stays well within the interval between events.
     static constexpr std::size_t RadixGroupSize = 1 << 14;
-    // Below this, a second thread costs more than it saves.
+    // Below these, a second thread costs more than it saves.
     static constexpr std::size_t ParallelKeysFrom = 1 << 14;
+    static constexpr std::size_t ParallelSortFrom = 1 << 16;
     // Keys start at multiples of this many bytes, so that a 32-bit place reaches 16 GiB of keys.
     static constexpr std::size_t KeyAlignment = 4;
     // Zero bytes after the last key: a key's next 8 bytes can always be read at once.
@@ -143,6 +166,82 @@ private:
         return !progress_.Cancelled();
     }
 
+    // Sorts the items: one distribution of them all by their first key bytes, then the groups
+    // that came out of it, taken from the front here and from the back on a second thread.
+    bool SortItems()
+    {
+        const auto itemDone = [this] { pump_.SmallStep(); };
+        const auto groupDone = [this] {
+            pump_.Step();
+            return !progress_.Cancelled();
+        };
+        std::vector<Group> top;
+        SortGroup({0, count_, 0}, top, itemDone);
+        if (count_ < ParallelSortFrom)
+            return groupDone() && SortGroups(top, itemDone, groupDone);
+
+        std::mutex claiming;
+        std::size_t front = 0;
+        std::size_t back = top.size();
+        // The next group of `top` for one of the threads, or none when all are taken.
+        const auto claim = [&](bool fromFront) -> std::optional<Group> {
+            const std::lock_guard lock(claiming);
+            if (front == back)
+                return std::nullopt;
+            return fromFront ? top[front++] : top[--back];
+        };
+        std::atomic<bool> stop = false;
+        std::atomic<bool> secondDone = false;
+        std::thread worker([&] {
+            std::vector<Group> groups;
+            while (const std::optional<Group> group = claim(false)) {
+                groups.assign(1, *group);
+                if (!SortGroups(
+                        groups, [] {}, [&] { return !stop; }))
+                    break;
+            }
+            secondDone = true;
+        });
+        std::vector<Group> groups;
+        while (const std::optional<Group> group = claim(true)) {
+            groups.assign(1, *group);
+            if (!groupDone() || !SortGroups(groups, itemDone, groupDone))
+                break;
+        }
+        while (!secondDone && !progress_.Cancelled()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pump_.Step();
+        }
+        stop = progress_.Cancelled();
+        worker.join();
+        return !progress_.Cancelled();
+    }
+
+    // Sorts the groups on the stack and those they give, last first. `itemDone` is called after
+    // each item of a large group, `groupDone` after each group; it stops the work by returning
+    // false.
+    template <typename ItemDone, typename GroupDone>
+    bool SortGroups(std::vector<Group> &groups, const ItemDone &itemDone, const GroupDone &groupDone)
+    {
+        while (!groups.empty()) {
+            const Group group = groups.back();
+            groups.pop_back();
+            SortGroup(group, groups, itemDone);
+            if (!groupDone())
+                return false;
+        }
+        return true;
+    }
+
+    template <typename ItemDone>
+    void SortGroup(const Group &group, std::vector<Group> &groups, const ItemDone &itemDone)
+    {
+        if (group.end - group.begin > RadixGroupSize)
+            Distribute(group, groups, itemDone);
+        else
+            SortSmallGroup(group, groups);
+    }
+
     // Reserves enough room for the keys of most listings, so that the key bytes are never moved
     // to a larger buffer: copying tens of megabytes into fresh memory takes longer than the
     // window may wait. Only the room that keys fill is ever touched.
@@ -201,14 +300,15 @@ private:
     }
 
     // A stable counting sort by the next 2 key bytes.
-    void Distribute(const Group &group, std::vector<Group> &groups)
+    template <typename ItemDone>
+    void Distribute(const Group &group, std::vector<Group> &groups, const ItemDone &itemDone)
     {
         std::vector<std::size_t> starts(0x10001, 0);
         for (std::size_t i = group.begin; i < group.end; ++i) {
             PrefetchKey(i, group.end, group.depth);
             items_[i].chunk = KeyBytes(items_[i], group.depth) >> 48;
             ++starts[items_[i].chunk + 1];
-            pump_.SmallStep();
+            itemDone();
         }
         for (std::size_t digit = 1; digit < starts.size(); ++digit)
             starts[digit] += starts[digit - 1];
@@ -225,12 +325,12 @@ private:
         // Both passes over a large group take long enough to need event handling on the way.
         for (std::size_t i = group.begin; i < group.end; ++i) {
             places[next[items_[i].chunk]++] = {items_[i].line, items_[i].key};
-            pump_.SmallStep();
+            itemDone();
         }
         for (std::size_t i = 0; i < size; ++i) {
             items_[group.begin + i].line = places[i].line;
             items_[group.begin + i].key = places[i].key;
-            pump_.SmallStep();
+            itemDone();
         }
         for (std::size_t digit = 0x100; digit <= 0xFFFF; ++digit) { // a zero first byte: keys ended
             if (starts[digit + 1] - starts[digit] > 1 && (digit & 0xFF) != 0)
@@ -267,6 +367,7 @@ private:
     KeyRun firstKeys_;
     KeyRun secondKeys_;
     std::unique_ptr<Item[]> items_;
+    qsizetype maxNewNodes_ = 0;
 };
 
 // Sorted lines lie all over the text: passes over them in order ask for the first bytes of a
@@ -283,9 +384,9 @@ void PrefetchAhead(const Listing &listing, std::size_t index)
 #endif
 }
 
-// The most nodes that building the lines can add, "res" included: every line adds at most one
-// node per part, and it has one part more than it has slashes. One pass over the text in its
-// own order, a piece at a time, rather than over the sorted lines spread all over memory.
+// The most nodes that building the lines can add, "res" included, where the sort did not count
+// them: every line adds at most one node per part, and it has one part more than it has
+// slashes. One pass over the text in its own order, a piece at a time.
 qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 {
     constexpr qsizetype kPieceUnits = 1 << 20;
@@ -338,16 +439,20 @@ void SortListing(Listing &listing, JobProgress &progress, EventThrottle &pump)
 {
     if (listing.lines.size() < 2)
         return;
-    std::vector<ListingLine> sorted = KeySorter(listing, progress, pump).Sort();
-    if (!sorted.empty())
+    KeySorter sorter(listing, progress, pump);
+    std::vector<ListingLine> sorted = sorter.Sort();
+    if (!sorted.empty()) {
         listing.lines = std::move(sorted);
+        listing.maxNewNodes = sorter.MaxNewNodes();
+    }
 }
 
 ContentTree BuildTree(Listing listing, JobProgress &progress, EventThrottle &pump)
 {
     const std::size_t count = listing.lines.size();
     progress.SetMaximum(int(std::max<std::size_t>(count, 1) - 1));
-    ContentTreeBuilder builder(MaxNewNodes(listing, pump), listing.text.size() + 3);
+    const qsizetype maxNewNodes = listing.maxNewNodes > 0 ? listing.maxNewNodes : MaxNewNodes(listing, pump);
+    ContentTreeBuilder builder(maxNewNodes, listing.text.size() + 3);
     NodeId res = NoNode;
     std::size_t line = 0;
     for (; line < count && !progress.Cancelled(); ++line) {
