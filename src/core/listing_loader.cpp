@@ -11,7 +11,6 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -99,8 +98,13 @@ private:
     // Below these, a second thread costs more than it saves.
     static constexpr std::size_t ParallelKeysFrom = 1 << 14;
     static constexpr std::size_t ParallelSortFrom = 1 << 16;
-    // Keys start at multiples of this many bytes, so that a 32-bit place reaches 16 GiB of keys.
+    // Keys start at multiples of this many bytes, so that a 31-bit place reaches 8 GiB of keys.
     static constexpr std::size_t KeyAlignment = 4;
+    // The top bit of an item's key place: the key lies in the second thread's run.
+    static constexpr quint32 SecondRun = 0x80000000u;
+    // The lines a key maker takes at a time: both threads finish together, however the system
+    // shares the processors out.
+    static constexpr std::size_t KeyBlockLines = 4096;
     // Zero bytes after the last key: a key's next 8 bytes can always be read at once.
     static constexpr std::size_t KeyTail = 8;
     // How many items ahead a pass asks for the memory it will read.
@@ -109,7 +113,7 @@ private:
     struct Item {
         quint64 chunk; // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
         quint32 line;
-        quint32 key; // the place of the line's key in its run, in units of KeyAlignment bytes
+        quint32 key; // the place of the line's key in its run, in units of KeyAlignment bytes, and SecondRun
     };
     struct Group {
         std::size_t begin;
@@ -130,39 +134,45 @@ private:
     // KeyAlignment; KeyTail zero bytes follow the last.
     using KeyRun = std::vector<unsigned char>;
 
-    const KeyRun &RunOf(const Item &item) const { return item.line < split_ ? firstKeys_ : secondKeys_; }
+    const KeyRun &RunOf(const Item &item) const { return (item.key & SecondRun) != 0 ? secondKeys_ : firstKeys_; }
     const unsigned char *KeyOf(const Item &item) const
     {
-        return RunOf(item).data() + std::size_t(item.key) * KeyAlignment;
+        return RunOf(item).data() + std::size_t(item.key & ~SecondRun) * KeyAlignment;
     }
 
-    // The keys of the lines before `split_` are made here and the others' on a second thread,
-    // while window events are still handled here. Each line's item is written beside its key.
+    // The keys are made here and on a second thread, block by block of lines as each thread
+    // gets to them, while window events are still handled here. Each line's item is written
+    // beside its key.
     bool MakeKeys()
     {
-        split_ = count_ >= ParallelKeysFrom ? count_ / 2 : count_;
-        // Left uncleared: each key maker writes the items of its lines.
+        // Left uncleared: the key makers write the items of their lines.
         items_ = std::make_unique_for_overwrite<Item[]>(count_);
         AskForHugePages(items_.get(), count_ * sizeof(Item));
 
+        std::atomic<std::size_t> nextLine = 0;
+        const bool parallel = count_ >= ParallelKeysFrom;
         std::atomic<bool> stop = false;
-        std::atomic<bool> secondDone = false;
+        std::atomic<bool> secondDone = !parallel;
         SortKeyMaker secondMaker;
-        std::thread worker([&] {
-            MakeKeysOf(split_, count_, secondMaker, secondKeys_, [&] { return !stop; });
-            secondDone = true;
-        });
+        std::thread worker;
+        if (parallel) {
+            worker = std::thread([&] {
+                MakeKeysOf(nextLine, secondMaker, secondKeys_, SecondRun, [&] { return !stop; });
+                secondDone = true;
+            });
+        }
         SortKeyMaker maker;
-        MakeKeysOf(0, split_, maker, firstKeys_, [&] {
+        MakeKeysOf(nextLine, maker, firstKeys_, 0, [&] {
             pump_.SmallStep();
             return !progress_.Cancelled();
         });
         while (!secondDone && !progress_.Cancelled()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             pump_.Step();
         }
         stop = progress_.Cancelled();
-        worker.join();
+        if (worker.joinable())
+            worker.join();
         return !progress_.Cancelled();
     }
 
@@ -245,32 +255,35 @@ private:
     // Reserves enough room for the keys of most listings, so that the key bytes are never moved
     // to a larger buffer: copying tens of megabytes into fresh memory takes longer than the
     // window may wait. Only the room that keys fill is ever touched.
-    void ReserveKeys(std::size_t begin, std::size_t end, KeyRun &run) const
+    // Either thread may get every line, so each run has room for the keys of all.
+    void ReserveKeys(KeyRun &run) const
     {
-        if (begin == end)
-            return;
-        const ListingLine &last = listing_.lines[end - 1];
-        const std::size_t units = last.start + last.length - listing_.lines[begin].start;
         constexpr std::size_t kKeyBytesPerUnit = 3; // a Latin letter takes about 2
         constexpr std::size_t kKeyBytesPerLine = 16 + KeyAlignment;
-        ReserveLarge(run, units * kKeyBytesPerUnit + (end - begin) * kKeyBytesPerLine + KeyTail);
+        ReserveLarge(run, std::size_t(listing_.text.size()) * kKeyBytesPerUnit + count_ * kKeyBytesPerLine + KeyTail);
     }
 
-    // Touches no events and no program state when `step` doesn't, so it may run on another
-    // thread; `step` is called after each line and stops the work by returning false.
+    // Makes the keys of the blocks of lines it takes from `nextLine` into `run`, marking their
+    // places with `runBit`. Touches no events and no program state when `step` doesn't, so it
+    // may run on another thread; `step` is called after each line and stops the work by
+    // returning false.
     template <typename Step>
-    void MakeKeysOf(std::size_t begin, std::size_t end, SortKeyMaker &maker, KeyRun &run, Step step)
+    void MakeKeysOf(std::atomic<std::size_t> &nextLine, SortKeyMaker &maker, KeyRun &run, quint32 runBit, Step step)
     {
-        ReserveKeys(begin, end, run);
-        for (std::size_t line = begin; line < end; ++line) {
-            const std::size_t place = run.size() / KeyAlignment;
-            if (place > std::numeric_limits<quint32>::max())
-                throw std::bad_alloc(); // keys this large could not be held beside their text anyway
-            items_[line] = {0, quint32(line), quint32(place)};
-            maker.Append(listing_.Line(line), run);
-            run.resize((run.size() + KeyAlignment - 1) & ~(KeyAlignment - 1));
-            if (!step())
-                break;
+        ReserveKeys(run);
+        for (bool going = true; going;) {
+            const std::size_t begin = nextLine.fetch_add(KeyBlockLines);
+            const std::size_t end = std::min(begin + KeyBlockLines, count_);
+            going = begin < count_;
+            for (std::size_t line = begin; line < end && going; ++line) {
+                const std::size_t place = run.size() / KeyAlignment;
+                if (place >= SecondRun)
+                    throw std::bad_alloc(); // keys this large could not be held beside their text anyway
+                items_[line] = {0, quint32(line), runBit | quint32(place)};
+                maker.Append(listing_.Line(line), run);
+                run.resize((run.size() + KeyAlignment - 1) & ~(KeyAlignment - 1));
+                going = step();
+            }
         }
         run.resize(run.size() + KeyTail);
     }
@@ -363,7 +376,6 @@ private:
     const JobProgress &progress_;
     EventThrottle &pump_;
     const std::size_t count_;
-    std::size_t split_ = 0;
     KeyRun firstKeys_;
     KeyRun secondKeys_;
     std::unique_ptr<Item[]> items_;
