@@ -30,6 +30,16 @@ namespace {
 // Line places and node numbers are 32-bit; a listing this long could not be held anyway.
 constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
 
+// Asks for memory that a pass will read soon: passes in sorted order read all over memory.
+void Prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
 // The most nodes a line can add after `previous`: its parts that don't repeat the previous
 // line's leading parts exactly, since the previous line made those. For sorted lines this is
 // close to the real count, so it sizes the builder's index without waste.
@@ -120,15 +130,6 @@ private:
         std::size_t end;
         std::size_t depth; // key bytes already equal within the group
     };
-
-    static void Prefetch(const void *address)
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(address);
-#else
-        Q_UNUSED(address);
-#endif
-    }
 
     // The keys of a run of lines, one after another, each ended by its zero byte and padded to
     // KeyAlignment; KeyTail zero bytes follow the last.
@@ -386,14 +387,9 @@ private:
 // line a few lines ahead of the one at `index`.
 void PrefetchAhead(const Listing &listing, std::size_t index)
 {
-#if defined(__GNUC__)
     constexpr std::size_t kLinesAhead = 16;
     if (index + kLinesAhead < listing.lines.size())
-        __builtin_prefetch(listing.text.constData() + listing.lines[index + kLinesAhead].start);
-#else
-    Q_UNUSED(listing);
-    Q_UNUSED(index);
-#endif
+        Prefetch(listing.text.constData() + listing.lines[index + kLinesAhead].start);
 }
 
 // The most nodes that building the lines can add, "res" included, where the sort did not count
