@@ -8,9 +8,14 @@
 
 #include "brx_getcrc32.h"
 #include "file_transfer.h"
+#include "folder_descriptor.h"
 #include "native_path.h"
 #include "temporary_names.h"
 #include "worker_thread.h"
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#endif
 
 namespace zelq {
 
@@ -60,6 +65,11 @@ public:
             failures_.append(prepared.Error());
             return false;
         }
+        // The answer given beforehand holds unless this merge has written to either file since.
+        const bool writtenSince = written_.contains(entry.native()) || written_.contains(target.native());
+        // Then the target is a file with the same content: no need to look at it again.
+        if (sameContent && !writtenSince)
+            return false;
         std::error_code error;
         const fs::file_status targetStatus = fs::status(target, error);
         if (fs::is_directory(targetStatus)) {
@@ -69,8 +79,7 @@ public:
             return false;
         }
         const bool replacesFile = fs::exists(targetStatus);
-        // The answer given beforehand holds unless this merge has written to either file since.
-        if (written_.contains(entry.native()) || written_.contains(target.native()))
+        if (writtenSince)
             sameContent = HaveSameContent(entry, target);
         if (replacesFile && sameContent)
             return false;
@@ -140,27 +149,78 @@ private:
     std::unordered_set<fs::path::string_type> written_; // targets and backups of this merge
 };
 
+// Entries [begin, end) of the list, all in one folder.
+struct Run {
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Where the folder part of an entry ends: entries are listed as their folder, a separator and
+// their name.
+std::size_t FolderEnd(const fs::path &entry) { return entry.native().rfind(fs::path::preferred_separator); }
+
+// The list cut into runs of entries of one folder, at most `longest` long, so that a folder
+// is opened once per run and two threads can share a large folder.
+std::vector<Run> RunsByFolder(const std::vector<fs::path> &entries, std::size_t longest)
+{
+    std::vector<Run> runs;
+    std::basic_string_view<fs::path::value_type> folder;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto &native = entries[i].native();
+        const std::basic_string_view<fs::path::value_type> own(native.data(), FolderEnd(entries[i]));
+        if (runs.empty() || own != folder || runs.back().end - runs.back().begin == longest) {
+            runs.push_back({i, i});
+            folder = own;
+        }
+        runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+// Whether each entry of `run` has the same content as its target (HaveSameContent), into `same`.
+void FindUnchangedInRun(const std::vector<fs::path> &entries, Run run, const Merger &merger, std::vector<char> &same,
+                        const std::function<void()> &afterEntry)
+{
+#ifdef Q_OS_WIN
+    for (std::size_t i = run.begin; i < run.end; ++i) {
+        same[i] = HaveSameContent(entries[i], merger.TargetOf(entries[i]));
+        if (afterEntry)
+            afterEntry();
+    }
+#else
+    // Both folders are opened once for the run; each file is then a single name to look up.
+    // Links on the way are followed, as a look-up by the whole path would.
+    const fs::path folder = entries[run.begin].native().substr(0, FolderEnd(entries[run.begin]));
+    const FolderDescriptor source(AT_FDCWD, folder.c_str(), true);
+    const FolderDescriptor target(AT_FDCWD, merger.TargetOf(folder).c_str(), true);
+    for (std::size_t i = run.begin; i < run.end; ++i) {
+        // A folder that can't be opened holds no file that could be the same.
+        if (source.IsOpen() && target.IsOpen()) {
+            const char *name = entries[i].c_str() + FolderEnd(entries[i]) + 1;
+            same[i] = HaveSameSizeAndCRC32At(source.Get(), name, target.Get(), name);
+        }
+        if (afterEntry)
+            afterEntry();
+    }
+#endif
+}
+
 // For every entry, whether it is a file with the same content as its target (HaveSameContent),
 // found on two threads at once: reading the files is most of a merge's time. The calling
 // thread takes its share and lets the window handle its events between entries.
 std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const Merger &merger, JobProgress &progress)
 {
     std::vector<char> same(entries.size(), 0);
-    // Entries are handed out a few at a time, so that both threads stay busy to the end.
-    constexpr std::size_t kBatch = 8;
+    // Runs are handed out one at a time and kept short, so that both threads stay busy to the end.
+    constexpr std::size_t kLongestRun = 32;
+    const std::vector<Run> runs = RunsByFolder(entries, kLongestRun);
     std::atomic<std::size_t> next = 0;
     const auto work = [&](const std::function<void()> &afterEntry) {
-        for (std::size_t begin; (begin = next.fetch_add(kBatch)) < entries.size();) {
-            const std::size_t end = std::min(entries.size(), begin + kBatch);
-            for (std::size_t i = begin; i < end; ++i) {
-                same[i] = HaveSameContent(entries[i], merger.TargetOf(entries[i]));
-                if (afterEntry)
-                    afterEntry();
-            }
-        }
+        for (std::size_t run; (run = next.fetch_add(1)) < runs.size();)
+            FindUnchangedInRun(entries, runs[run], merger, same, afterEntry);
     };
     // A second thread pays off only when there is more than a little to read.
-    constexpr std::size_t kParallelFrom = 4 * kBatch;
+    constexpr std::size_t kParallelFrom = 32;
     std::thread helper;
     if (entries.size() >= kParallelFrom)
         helper = std::thread([&] { work({}); });
@@ -203,13 +263,50 @@ private:
     std::atomic<int> position_{0};
 };
 
-fs::path ChildPath(const fs::path &directory, const fs::path &name)
+fs::path ChildPath(const fs::path &directory, const fs::path::string_type &name)
 {
     auto path = directory.native();
     path += fs::path::preferred_separator;
-    path += name.native();
+    path += name;
     return path;
 }
+
+// A folder being listed: what is in it, the next of those to take, and the entry the folder
+// is listed as once everything below it is.
+struct ListedFolder {
+#ifdef Q_OS_WIN
+    explicit ListedFolder(fs::path path) : self(std::move(path))
+    {
+        std::error_code error;
+        for (fs::directory_iterator it(self, error), end; !error && it != end; it.increment(error)) {
+            // symlink_status: a link to a folder is listed, never followed.
+            const bool isDirectory = it->symlink_status(error).type() == fs::file_type::directory;
+            Add(it->path().filename().native(), isDirectory);
+        }
+    }
+#else
+    // The folder is opened relative to its parent's descriptor, never through a link below the
+    // root, and its entries' types come from the listing: no look-up by path, none per entry.
+    ListedFolder(int parent, const char *name, fs::path path)
+        : folder(parent, name, parent == AT_FDCWD), self(std::move(path))
+    {
+        if (folder.IsOpen())
+            ReadFolder(folder.Get(),
+                       [this](const char *child, EntryType type) { Add(child, type == EntryType::Directory); });
+    }
+    FolderDescriptor folder;
+#endif
+
+    void Add(fs::path::string_type name, bool isDirectory)
+    {
+        if (!IsTemporaryName(name))
+            children.emplace_back(std::move(name), isDirectory);
+    }
+
+    std::vector<std::pair<fs::path::string_type, bool>> children; // names, and whether a folder
+    std::size_t next = 0;
+    fs::path self;
+};
 
 } // namespace
 
@@ -218,18 +315,16 @@ void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
 {
     if (directory.empty())
         return;
-    // A folder being listed, and the entry it is listed as once everything below it is.
-    struct Level {
-        fs::directory_iterator it;
-        fs::path self;
-    };
-    std::vector<Level> levels;
-    std::error_code error;
-    levels.push_back({fs::directory_iterator(directory, error), {}});
     // No recursion: a tree may be deeper than the stack allows.
+    std::vector<ListedFolder> levels;
+#ifdef Q_OS_WIN
+    levels.emplace_back(directory);
+#else
+    levels.emplace_back(AT_FDCWD, directory.c_str(), directory);
+#endif
     while (!levels.empty()) {
-        Level &level = levels.back();
-        if (level.it == fs::directory_iterator()) {
+        ListedFolder &level = levels.back();
+        if (level.next == level.children.size()) {
             fs::path self = std::move(level.self);
             levels.pop_back();
             if (!levels.empty()) {
@@ -239,18 +334,16 @@ void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
             }
             continue;
         }
-        const fs::path name = level.it->path().filename();
-        const bool isDirectory = level.it->symlink_status(error).type() == fs::file_type::directory;
-        level.it.increment(error);
-        if (error)
-            level.it = fs::directory_iterator();
-        if (IsTemporaryName(name))
-            continue;
+        const auto &[name, isDirectory] = level.children[level.next++];
         // The path is built from the folder's own text, so that the root stays its beginning.
-        fs::path path = ChildPath(levels.size() == 1 ? directory : levels.back().self, name);
+        fs::path path = ChildPath(level.self, name);
         if (isDirectory) {
-            fs::directory_iterator below(path, error);
-            levels.push_back({error ? fs::directory_iterator() : std::move(below), std::move(path)});
+#ifdef Q_OS_WIN
+            levels.emplace_back(std::move(path));
+#else
+            const int parent = level.folder.Get();
+            levels.emplace_back(parent, name.c_str(), std::move(path));
+#endif
             continue;
         }
         list.push_back(std::move(path));

@@ -3,8 +3,17 @@
 #include <system_error>
 #include <vector>
 
+#include "folder_descriptor.h"
 #include "native_path.h"
 #include "temporary_names.h"
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zelq {
 
@@ -187,6 +196,67 @@ void RemoveEntry(const fs::path &path, fs::file_type type, const std::function<v
         betweenEntries();
 }
 
+#ifndef Q_OS_WIN
+
+// Adds the owner's permissions in `wanted` to the entry `name` of the open folder `parent`,
+// never through a link.
+void AddOwnerPermissions(int parent, const char *name, mode_t wanted)
+{
+    struct stat facts {};
+    if (::fstatat(parent, name, &facts, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(facts.st_mode)
+        && (facts.st_mode & wanted) != wanted)
+        ::fchmodat(parent, name, (facts.st_mode & 07777) | wanted, AT_SYMLINK_NOFOLLOW);
+}
+
+// Opens the folder `name` of the open folder `parent` for listing and for removing what is in
+// it, making it accessible to its owner first where needed.
+FolderDescriptor OpenForRemoval(int parent, const char *name)
+{
+    FolderDescriptor folder(parent, name, false);
+    if (!folder.IsOpen() && folder.Error() == EACCES) {
+        AddOwnerPermissions(parent, name, S_IRWXU);
+        folder = FolderDescriptor(parent, name, false);
+    }
+    struct stat facts {};
+    if (folder.IsOpen() && ::fstat(folder.Get(), &facts) == 0 && (facts.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(folder.Get(), (facts.st_mode & 07777) | S_IRWXU);
+    return folder;
+}
+
+// RemoveEntry for the entry `name` of the open folder `parent` (AT_FDCWD for a whole path),
+// whose whole path is `path`. Everything below a folder is named relative to it: one look-up
+// of a single name per entry, and nothing is reached through a link that takes the place of a
+// folder meanwhile.
+void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path &path,
+                   const std::function<void()> &betweenEntries)
+{
+    if (type == EntryType::Directory) {
+        const FolderDescriptor folder = OpenForRemoval(parent, name);
+        if (!folder.IsOpen() && (folder.Error() == EMFILE || folder.Error() == ENFILE)) {
+            // Out of descriptors in a very deep tree: the rest goes by whole paths.
+            RemoveEntry(path, fs::file_type::directory, betweenEntries);
+            return;
+        }
+        std::vector<std::pair<std::string, EntryType>> children;
+        if (folder.IsOpen())
+            ReadFolder(folder.Get(), [&](const char *child, EntryType childType) { children.emplace_back(child, childType); });
+        for (const auto &[child, childType] : children) {
+            const fs::path childPath = childType == EntryType::Directory ? path / child : fs::path();
+            RemoveEntryAt(folder.Get(), child.c_str(), childType, childPath, betweenEntries);
+        }
+    }
+    const int flags = type == EntryType::Directory ? AT_REMOVEDIR : 0;
+    if (::unlinkat(parent, name, flags) != 0 && type != EntryType::Link) {
+        // A read-only attribute keeps a file from being removed on some systems.
+        AddOwnerPermissions(parent, name, S_IWUSR);
+        ::unlinkat(parent, name, flags);
+    }
+    if (betweenEntries)
+        betweenEntries();
+}
+
+#endif
+
 } // namespace
 
 fs::path BackupName(const fs::path &target)
@@ -229,8 +299,16 @@ void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntrie
         return;
     std::error_code error;
     const fs::file_type type = fs::symlink_status(root, error).type();
-    if (!error)
-        RemoveEntry(root, type, betweenEntries);
+    if (error)
+        return;
+#ifdef Q_OS_WIN
+    RemoveEntry(root, type, betweenEntries);
+#else
+    const EntryType ownType = type == fs::file_type::directory ? EntryType::Directory
+                              : type == fs::file_type::symlink ? EntryType::Link
+                                                               : EntryType::Other;
+    RemoveEntryAt(AT_FDCWD, root.c_str(), ownType, root, betweenEntries);
+#endif
 }
 
 void RemoveStaleStagings(const fs::path &folder)
