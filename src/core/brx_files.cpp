@@ -27,6 +27,16 @@ namespace {
 // full is taken as changed: taking it as unchanged could lose the new one.
 bool HaveSameContent(const fs::path &entry, const fs::path &target) { return HaveSameSizeAndCRC32(entry, target); }
 
+// Part of a path in the file system's own form.
+using NativeView = std::basic_string_view<fs::path::value_type>;
+
+// Where the folder part of an entry's path ends: entries are listed as their folder, a
+// separator and their name.
+std::size_t FolderEnd(NativeView path)
+{
+    return path.rfind(fs::path::preferred_separator);
+}
+
 bool IsLinkOrJunction(const fs::file_status &status)
 {
 #ifdef Q_OS_WIN
@@ -52,7 +62,12 @@ public:
     // Entries are listed below the source root, so the root is always their beginning.
     fs::path RelativePath(const fs::path &entry) const { return entry.native().substr(sourceRoot_.native().size()); }
 
-    fs::path TargetOf(const fs::path &entry) const { return destinationRoot_.native() + RelativePath(entry).native(); }
+    fs::path::string_type TargetText(const fs::path &entry) const
+    {
+        return destinationRoot_.native() + entry.native().substr(sourceRoot_.native().size());
+    }
+
+    fs::path TargetOf(const fs::path &entry) const { return TargetText(entry); }
 
     // Applies the merge rule to one entry of the source tree: a directory at the target, or a
     // file with the same content, keeps it from being transferred. `sameContent` is what
@@ -60,22 +75,25 @@ public:
     // when the entry was transferred; a failure is reported.
     bool MergeFile(const fs::path &entry, bool sameContent)
     {
-        const fs::path target = TargetOf(entry);
-        if (const Result<> prepared = PrepareFolder(target.parent_path()); !prepared.Ok()) {
+        // Most entries are unchanged: they are passed over with plain text, no path taken apart.
+        const fs::path::string_type targetText = TargetText(entry);
+        const auto folderText = NativeView(targetText).substr(0, FolderEnd(targetText));
+        if (const Result<> prepared = PrepareFolder(folderText); !prepared.Ok()) {
             failures_.append(prepared.Error());
             return false;
         }
         // The answer given beforehand holds unless this merge has written to either file since.
-        const bool writtenSince = written_.contains(entry.native()) || written_.contains(target.native());
+        const bool writtenSince = written_.contains(entry.native()) || written_.contains(targetText);
         // Then the target is a file with the same content: no need to look at it again.
         if (sameContent && !writtenSince)
             return false;
+        const fs::path target = targetText;
         std::error_code error;
         const fs::file_status targetStatus = fs::status(target, error);
         if (fs::is_directory(targetStatus)) {
             // Its files may all have been transferred by a merge that was stopped afterwards:
             // what that one left in the folder is cleared here, as no file of it leads here.
-            PrepareFolder(target);
+            PrepareFolder(target.native());
             return false;
         }
         const bool replacesFile = fs::exists(targetStatus);
@@ -103,11 +121,12 @@ private:
     // Makes sure that nothing is written to `folder` through a link, and clears it of
     // leftovers of stopped merges. Folders on the way that don't exist yet are made later, by
     // the transfer.
-    Result<> PrepareFolder(const fs::path &folder)
+    Result<> PrepareFolder(NativeView folderText)
     {
-        if (folder == preparedFolder_)
+        if (folderText == preparedFolder_.native())
             return preparedFailure_;
-        preparedFolder_ = folder;
+        preparedFolder_ = fs::path::string_type(folderText);
+        const fs::path &folder = preparedFolder_;
         preparedFailure_ = LinkOnTheWay(folder);
         std::error_code error;
         if (preparedFailure_.Ok() && fs::is_directory(fs::symlink_status(folder, error)))
@@ -155,19 +174,15 @@ struct Run {
     std::size_t end;
 };
 
-// Where the folder part of an entry ends: entries are listed as their folder, a separator and
-// their name.
-std::size_t FolderEnd(const fs::path &entry) { return entry.native().rfind(fs::path::preferred_separator); }
-
 // The list cut into runs of entries of one folder, at most `longest` long, so that a folder
 // is opened once per run and two threads can share a large folder.
 std::vector<Run> RunsByFolder(const std::vector<fs::path> &entries, std::size_t longest)
 {
     std::vector<Run> runs;
-    std::basic_string_view<fs::path::value_type> folder;
+    NativeView folder;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto &native = entries[i].native();
-        const std::basic_string_view<fs::path::value_type> own(native.data(), FolderEnd(entries[i]));
+        const NativeView own(native.data(), FolderEnd(entries[i].native()));
         if (runs.empty() || own != folder || runs.back().end - runs.back().begin == longest) {
             runs.push_back({i, i});
             folder = own;
@@ -190,13 +205,13 @@ void FindUnchangedInRun(const std::vector<fs::path> &entries, Run run, const Mer
 #else
     // Both folders are opened once for the run; each file is then a single name to look up.
     // Links on the way are followed, as a look-up by the whole path would.
-    const fs::path folder = entries[run.begin].native().substr(0, FolderEnd(entries[run.begin]));
+    const fs::path folder = entries[run.begin].native().substr(0, FolderEnd(entries[run.begin].native()));
     const FolderDescriptor source(AT_FDCWD, folder.c_str(), true);
     const FolderDescriptor target(AT_FDCWD, merger.TargetOf(folder).c_str(), true);
     for (std::size_t i = run.begin; i < run.end; ++i) {
         // A folder that can't be opened holds no file that could be the same.
         if (source.IsOpen() && target.IsOpen()) {
-            const char *name = entries[i].c_str() + FolderEnd(entries[i]) + 1;
+            const char *name = entries[i].c_str() + FolderEnd(entries[i].native()) + 1;
             same[i] = HaveSameSizeAndCRC32At(source.Get(), name, target.Get(), name);
         }
         if (afterEntry)

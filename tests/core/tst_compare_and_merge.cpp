@@ -284,6 +284,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/ro/same.txt")), "same"));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro/same.txt")), QFile::ReadOwner));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro")), QFile::ReadOwner | QFile::ExeOwner));
+        // Folders their owner may not list, or not even enter, until the removal lets them.
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/unlisted/file.txt")), "unlisted"));
+        QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/unlisted")),
+                                      QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/closed/deeper/file.txt")), "closed"));
+        QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/closed")), QFile::Permissions()));
         QVERIFY(QFile::link(scene.outside, scene.Source(QStringLiteral("/res/outside"))));
         // A folder of another user, which "nobody" can't empty.
         access.reset();
