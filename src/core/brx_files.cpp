@@ -27,9 +27,6 @@ namespace {
 // full is taken as changed: taking it as unchanged could lose the new one.
 bool HaveSameContent(const fs::path &entry, const fs::path &target) { return HaveSameSizeAndCRC32(entry, target); }
 
-// Part of a path in the file system's own form.
-using NativeView = std::basic_string_view<fs::path::value_type>;
-
 // Where the folder part of an entry's path ends: entries are listed as their folder, a
 // separator and their name.
 std::size_t FolderEnd(NativeView path)

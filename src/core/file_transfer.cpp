@@ -314,11 +314,21 @@ void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntrie
 void RemoveStaleStagings(const fs::path &folder)
 {
     std::vector<fs::path> stale;
+#ifdef Q_OS_WIN
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (IsMergeStagingName(it->path().filename()))
+        if (IsMergeStagingName(it->path().filename().native()))
             stale.push_back(it->path());
     }
+#else
+    // Every folder a merge writes to is looked through: names only, no path made per entry.
+    const FolderDescriptor open(AT_FDCWD, folder.c_str(), true);
+    if (open.IsOpen())
+        ReadFolder(open.Get(), [&](const char *name, EntryType) {
+            if (IsMergeStagingName(name))
+                stale.push_back(folder / name);
+        });
+#endif
     for (const fs::path &leftover : stale)
         RemoveTree(leftover);
 }
