@@ -27,6 +27,11 @@ namespace {
 // full is taken as changed: taking it as unchanged could lose the new one.
 bool HaveSameContent(const fs::path &entry, const fs::path &target) { return HaveSameSizeAndCRC32(entry, target); }
 
+// An entry's path in the file system's own form. Entries are kept as plain text: a merge
+// handles tens of thousands of them, and a std::filesystem::path takes its text apart when
+// made; only the few that are transferred need one.
+using EntryText = fs::path::string_type;
+
 // Where the folder part of an entry's path ends: entries are listed as their folder, a
 // separator and their name.
 std::size_t FolderEnd(NativeView path)
@@ -57,33 +62,29 @@ public:
     const fs::path &SourceRoot() const { return sourceRoot_; }
 
     // Entries are listed below the source root, so the root is always their beginning.
-    fs::path RelativePath(const fs::path &entry) const { return entry.native().substr(sourceRoot_.native().size()); }
+    EntryText RelativePath(const EntryText &entry) const { return entry.substr(sourceRoot_.native().size()); }
 
-    fs::path::string_type TargetText(const fs::path &entry) const
-    {
-        return destinationRoot_.native() + entry.native().substr(sourceRoot_.native().size());
-    }
-
-    fs::path TargetOf(const fs::path &entry) const { return TargetText(entry); }
+    EntryText TargetText(const EntryText &entry) const { return destinationRoot_.native() + RelativePath(entry); }
 
     // Applies the merge rule to one entry of the source tree: a directory at the target, or a
     // file with the same content, keeps it from being transferred. `sameContent` is what
     // HaveSameContent told of the entry and its target before the first transfer. Returns true
     // when the entry was transferred; a failure is reported.
-    bool MergeFile(const fs::path &entry, bool sameContent)
+    bool MergeFile(const EntryText &entryText, bool sameContent)
     {
         // Most entries are unchanged: they are passed over with plain text, no path taken apart.
-        const fs::path::string_type targetText = TargetText(entry);
+        const EntryText targetText = TargetText(entryText);
         const auto folderText = NativeView(targetText).substr(0, FolderEnd(targetText));
         if (const Result<> prepared = PrepareFolder(folderText); !prepared.Ok()) {
             failures_.append(prepared.Error());
             return false;
         }
         // The answer given beforehand holds unless this merge has written to either file since.
-        const bool writtenSince = written_.contains(entry.native()) || written_.contains(targetText);
+        const bool writtenSince = written_.contains(entryText) || written_.contains(targetText);
         // Then the target is a file with the same content: no need to look at it again.
         if (sameContent && !writtenSince)
             return false;
+        const fs::path entry = entryText;
         const fs::path target = targetText;
         std::error_code error;
         const fs::file_status targetStatus = fs::status(target, error);
@@ -173,13 +174,12 @@ struct Run {
 
 // The list cut into runs of entries of one folder, at most `longest` long, so that a folder
 // is opened once per run and two threads can share a large folder.
-std::vector<Run> RunsByFolder(const std::vector<fs::path> &entries, std::size_t longest)
+std::vector<Run> RunsByFolder(const std::vector<EntryText> &entries, std::size_t longest)
 {
     std::vector<Run> runs;
     NativeView folder;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto &native = entries[i].native();
-        const NativeView own(native.data(), FolderEnd(entries[i].native()));
+        const NativeView own(entries[i].data(), FolderEnd(entries[i]));
         if (runs.empty() || own != folder || runs.back().end - runs.back().begin == longest) {
             runs.push_back({i, i});
             folder = own;
@@ -190,25 +190,25 @@ std::vector<Run> RunsByFolder(const std::vector<fs::path> &entries, std::size_t 
 }
 
 // Whether each entry of `run` has the same content as its target (HaveSameContent), into `same`.
-void FindUnchangedInRun(const std::vector<fs::path> &entries, Run run, const Merger &merger, std::vector<char> &same,
+void FindUnchangedInRun(const std::vector<EntryText> &entries, Run run, const Merger &merger, std::vector<char> &same,
                         const std::function<void()> &afterEntry)
 {
 #ifdef Q_OS_WIN
     for (std::size_t i = run.begin; i < run.end; ++i) {
-        same[i] = HaveSameContent(entries[i], merger.TargetOf(entries[i]));
+        same[i] = HaveSameContent(entries[i], merger.TargetText(entries[i]));
         if (afterEntry)
             afterEntry();
     }
 #else
     // Both folders are opened once for the run; each file is then a single name to look up.
     // Links on the way are followed, as a look-up by the whole path would.
-    const fs::path folder = entries[run.begin].native().substr(0, FolderEnd(entries[run.begin].native()));
+    const EntryText folder = entries[run.begin].substr(0, FolderEnd(entries[run.begin]));
     const FolderDescriptor source(AT_FDCWD, folder.c_str(), true);
-    const FolderDescriptor target(AT_FDCWD, merger.TargetOf(folder).c_str(), true);
+    const FolderDescriptor target(AT_FDCWD, merger.TargetText(folder).c_str(), true);
     for (std::size_t i = run.begin; i < run.end; ++i) {
         // A folder that can't be opened holds no file that could be the same.
         if (source.IsOpen() && target.IsOpen()) {
-            const char *name = entries[i].c_str() + FolderEnd(entries[i].native()) + 1;
+            const char *name = entries[i].c_str() + FolderEnd(entries[i]) + 1;
             same[i] = HaveSameSizeAndCRC32At(source.Get(), name, target.Get(), name);
         }
         if (afterEntry)
@@ -220,7 +220,7 @@ void FindUnchangedInRun(const std::vector<fs::path> &entries, Run run, const Mer
 // For every entry, whether it is a file with the same content as its target (HaveSameContent),
 // found on two threads at once: reading the files is most of a merge's time. The calling
 // thread takes its share and lets the window handle its events between entries.
-std::vector<char> FindUnchangedFiles(const std::vector<fs::path> &entries, const Merger &merger, JobProgress &progress)
+std::vector<char> FindUnchangedFiles(const std::vector<EntryText> &entries, const Merger &merger, JobProgress &progress)
 {
     std::vector<char> same(entries.size(), 0);
     // Runs are handed out one at a time and kept short, so that both threads stay busy to the end.
@@ -275,9 +275,9 @@ private:
     std::atomic<int> position_{0};
 };
 
-fs::path ChildPath(const fs::path &directory, const fs::path::string_type &name)
+EntryText ChildPath(const EntryText &directory, const EntryText &name)
 {
-    auto path = directory.native();
+    EntryText path = directory;
     path += fs::path::preferred_separator;
     path += name;
     return path;
@@ -287,7 +287,7 @@ fs::path ChildPath(const fs::path &directory, const fs::path::string_type &name)
 // is listed as once everything below it is.
 struct ListedFolder {
 #ifdef Q_OS_WIN
-    explicit ListedFolder(fs::path path) : self(std::move(path))
+    explicit ListedFolder(EntryText path) : self(std::move(path))
     {
         std::error_code error;
         for (fs::directory_iterator it(self, error), end; !error && it != end; it.increment(error)) {
@@ -299,7 +299,7 @@ struct ListedFolder {
 #else
     // The folder is opened relative to its parent's descriptor, never through a link below the
     // root, and its entries' types come from the listing: no look-up by path, none per entry.
-    ListedFolder(int parent, const char *name, fs::path path)
+    ListedFolder(int parent, const char *name, EntryText path)
         : folder(parent, name, parent == AT_FDCWD), self(std::move(path))
     {
         if (folder.IsOpen())
@@ -309,35 +309,33 @@ struct ListedFolder {
     FolderDescriptor folder;
 #endif
 
-    void Add(fs::path::string_type name, bool isDirectory)
+    void Add(EntryText name, bool isDirectory)
     {
         if (!IsTemporaryName(name))
             children.emplace_back(std::move(name), isDirectory);
     }
 
-    std::vector<std::pair<fs::path::string_type, bool>> children; // names, and whether a folder
+    std::vector<std::pair<EntryText, bool>> children; // names, and whether a folder
     std::size_t next = 0;
-    fs::path self;
+    EntryText self;
 };
 
-} // namespace
-
-void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
-                        const std::function<void()> &betweenEntries)
+// ListFilesRecursive, into plain text.
+void ListEntries(const fs::path &directory, std::vector<EntryText> &list, const std::function<void()> &betweenEntries)
 {
     if (directory.empty())
         return;
     // No recursion: a tree may be deeper than the stack allows.
     std::vector<ListedFolder> levels;
 #ifdef Q_OS_WIN
-    levels.emplace_back(directory);
+    levels.emplace_back(directory.native());
 #else
-    levels.emplace_back(AT_FDCWD, directory.c_str(), directory);
+    levels.emplace_back(AT_FDCWD, directory.c_str(), directory.native());
 #endif
     while (!levels.empty()) {
         ListedFolder &level = levels.back();
         if (level.next == level.children.size()) {
-            fs::path self = std::move(level.self);
+            EntryText self = std::move(level.self);
             levels.pop_back();
             if (!levels.empty()) {
                 list.push_back(std::move(self));
@@ -348,7 +346,7 @@ void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
         }
         const auto &[name, isDirectory] = level.children[level.next++];
         // The path is built from the folder's own text, so that the root stays its beginning.
-        fs::path path = ChildPath(level.self, name);
+        EntryText path = ChildPath(level.self, name);
         if (isDirectory) {
 #ifdef Q_OS_WIN
             levels.emplace_back(std::move(path));
@@ -364,6 +362,16 @@ void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
     }
 }
 
+} // namespace
+
+void ListFilesRecursive(const fs::path &directory, std::vector<fs::path> &list,
+                        const std::function<void()> &betweenEntries)
+{
+    std::vector<EntryText> texts;
+    ListEntries(directory, texts, betweenEntries);
+    list.insert(list.end(), std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+}
+
 MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress)
 {
     MergeResult result;
@@ -374,8 +382,8 @@ MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress)
     }
     Merger merger(request, progress, result.failures);
     const auto pump = [&progress] { progress.ProcessEvents(); };
-    std::vector<fs::path> entries;
-    ListFilesRecursive(merger.SourceRoot(), entries, pump);
+    std::vector<EntryText> entries;
+    ListEntries(merger.SourceRoot(), entries, pump);
     const int count = int(entries.size());
     progress.SetMaximum(count);
 

@@ -757,6 +757,10 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Source(changed), "new caf\xE9"));
         QVERIFY(WriteFile(scene.Target(changed), "old caf\xE9"));
         QVERIFY(WriteFile(scene.Source(fresh), "fresh"));
+        // Found unchanged by its name in its folder, like any other.
+        const std::string same = "/res/\xFF\xFE/s\xE9me.txt";
+        QVERIFY(WriteFile(scene.Source(same), "same"));
+        QVERIFY(WriteFile(scene.Target(same), "same"));
 
         QStringList expected{Native(QStringLiteral("/res/caf\\xE9.txt")),
                              Native(QStringLiteral("/res/\\xFF\\xFE/name.txt"))};
@@ -766,6 +770,8 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(scene.Target(changed)), QByteArray("new caf\xE9"));
         QCOMPARE(ReadFile(BackupName(scene.Target(changed))), QByteArray("old caf\xE9"));
         QCOMPARE(ReadFile(scene.Target(fresh)), QByteArray("fresh"));
+        QCOMPARE(ReadFile(scene.Target(same)), QByteArray("same"));
+        QVERIFY(!fs::exists(BackupName(scene.Target(same))));
         if (mode == Mode::Normal) {
             QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
         } else {
