@@ -34,10 +34,7 @@ using EntryText = fs::path::string_type;
 
 // Where the folder part of an entry's path ends: entries are listed as their folder, a
 // separator and their name.
-std::size_t FolderEnd(NativeView path)
-{
-    return path.rfind(fs::path::preferred_separator);
-}
+std::size_t FolderEnd(NativeView path) { return path.rfind(fs::path::preferred_separator); }
 
 bool IsLinkOrJunction(const fs::file_status &status)
 {

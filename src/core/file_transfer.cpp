@@ -239,7 +239,8 @@ void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path 
         }
         std::vector<std::pair<std::string, EntryType>> children;
         if (folder.IsOpen())
-            ReadFolder(folder.Get(), [&](const char *child, EntryType childType) { children.emplace_back(child, childType); });
+            ReadFolder(folder.Get(),
+                       [&](const char *child, EntryType childType) { children.emplace_back(child, childType); });
         for (const auto &[child, childType] : children) {
             const fs::path childPath = childType == EntryType::Directory ? path / child : fs::path();
             RemoveEntryAt(folder.Get(), child.c_str(), childType, childPath, betweenEntries);

@@ -286,8 +286,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro")), QFile::ReadOwner | QFile::ExeOwner));
         // Folders their owner may not list, or not even enter, until the removal lets them.
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/unlisted/file.txt")), "unlisted"));
-        QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/unlisted")),
-                                      QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(scene.Source(QStringLiteral("/res/unlisted")), QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/closed/deeper/file.txt")), "closed"));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/closed")), QFile::Permissions()));
         QVERIFY(QFile::link(scene.outside, scene.Source(QStringLiteral("/res/outside"))));
