@@ -1,6 +1,9 @@
 #include "file_transfer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "folder_descriptor.h"
@@ -227,8 +230,10 @@ FolderDescriptor OpenForRemoval(int parent, const char *name)
 // whose whole path is `path`. Everything below a folder is named relative to it: one look-up
 // of a single name per entry, and nothing is reached through a link that takes the place of a
 // folder meanwhile.
+// With `helped`, the first folder that holds several folders has its entries removed on two
+// threads: removing is mostly waiting for the file system.
 void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path &path,
-                   const std::function<void()> &betweenEntries)
+                   const std::function<void()> &betweenEntries, bool helped = false)
 {
     if (type == EntryType::Directory) {
         const FolderDescriptor folder = OpenForRemoval(parent, name);
@@ -241,9 +246,25 @@ void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path 
         if (folder.IsOpen())
             ReadFolder(folder.Get(),
                        [&](const char *child, EntryType childType) { children.emplace_back(child, childType); });
-        for (const auto &[child, childType] : children) {
+        const auto removeChild = [&](std::size_t i, const std::function<void()> &between, bool childHelped) {
+            const auto &[child, childType] = children[i];
             const fs::path childPath = childType == EntryType::Directory ? path / child : fs::path();
-            RemoveEntryAt(folder.Get(), child.c_str(), childType, childPath, betweenEntries);
+            RemoveEntryAt(folder.Get(), child.c_str(), childType, childPath, between, childHelped);
+        };
+        const auto folders = std::count_if(children.begin(), children.end(),
+                                           [](const auto &child) { return child.second == EntryType::Directory; });
+        if (helped && folders > 1) {
+            std::atomic<std::size_t> next = 0;
+            const auto work = [&] {
+                for (std::size_t i; (i = next.fetch_add(1)) < children.size();)
+                    removeChild(i, {}, false);
+            };
+            std::thread helper(work);
+            work();
+            helper.join();
+        } else {
+            for (std::size_t i = 0; i < children.size(); ++i)
+                removeChild(i, betweenEntries, helped);
         }
     }
     const int flags = type == EntryType::Directory ? AT_REMOVEDIR : 0;
@@ -294,7 +315,9 @@ Result<> TransferEntry(const fs::path &source, const fs::path &target, TransferK
     return staged ? PutInPlace(*staged, target) : Move(source, target);
 }
 
-void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntries)
+namespace {
+
+void RemoveTreeHelped(const fs::path &root, const std::function<void()> &betweenEntries, bool helped)
 {
     if (root.empty())
         return;
@@ -303,14 +326,24 @@ void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntrie
     if (error)
         return;
 #ifdef Q_OS_WIN
+    Q_UNUSED(helped);
     RemoveEntry(root, type, betweenEntries);
 #else
     const EntryType ownType = type == fs::file_type::directory ? EntryType::Directory
                               : type == fs::file_type::symlink ? EntryType::Link
                                                                : EntryType::Other;
-    RemoveEntryAt(AT_FDCWD, root.c_str(), ownType, root, betweenEntries);
+    RemoveEntryAt(AT_FDCWD, root.c_str(), ownType, root, betweenEntries, helped);
 #endif
 }
+
+} // namespace
+
+void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntries)
+{
+    RemoveTreeHelped(root, betweenEntries, false);
+}
+
+void RemoveTreeOnTwoThreads(const fs::path &root) { RemoveTreeHelped(root, {}, true); }
 
 void RemoveStaleStagings(const fs::path &folder)
 {

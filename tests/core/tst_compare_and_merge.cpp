@@ -304,6 +304,45 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(scene.outside + QStringLiteral("/data.txt")), QByteArray("outside data"));
     }
 
+    void removalNeverFollowsLinks_data()
+    {
+        QTest::addColumn<bool>("twoThreads");
+        QTest::newRow("one thread") << false;
+        QTest::newRow("two threads") << true;
+    }
+
+    // Folders side by side, as the background removal shares them out between two threads,
+    // each with links to what lies outside the tree.
+    void removalNeverFollowsLinks()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the tree's links are POSIX symbolic links");
+#endif
+        QFETCH(bool, twoThreads);
+        QTemporaryDir root;
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        QVERIFY(WriteFile(outside + QStringLiteral("/data.txt"), "outside data"));
+        const QString tree = root.filePath(QStringLiteral("tree"));
+        for (int i = 0; i < 6; ++i) {
+            const QString folder = tree + QStringLiteral("/res/d%1").arg(i);
+            QVERIFY(WriteFile(folder + QStringLiteral("/file.txt"), "file"));
+            QVERIFY(WriteFile(folder + QStringLiteral("/deeper/more.txt"), "more"));
+            QVERIFY(QFile::link(outside, folder + QStringLiteral("/outside_folder")));
+            QVERIFY(QFile::link(outside + QStringLiteral("/data.txt"), folder + QStringLiteral("/outside_file")));
+        }
+        QVERIFY(QFile::link(outside, tree + QStringLiteral("/res/outside_folder")));
+        QVERIFY(QFile::setPermissions(tree + QStringLiteral("/res/d3"), QFile::ReadOwner | QFile::ExeOwner));
+
+        if (twoThreads)
+            RemoveTreeOnTwoThreads(NativePath(tree));
+        else
+            RemoveTree(NativePath(tree));
+        QVERIFY(!QFileInfo::exists(tree));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("data.txt")});
+        QCOMPARE(ReadFile(outside + QStringLiteral("/data.txt")), QByteArray("outside data"));
+    }
+
     // The merge returns once the files are in place: the temporary tree is renamed aside at
     // once and removed in the background, without following its links.
     void temporaryTreeIsSetAsideAndRemovedInTheBackground()
