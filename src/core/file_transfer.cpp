@@ -259,9 +259,15 @@ void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path 
                 for (std::size_t i; (i = next.fetch_add(1)) < children.size();)
                     removeChild(i, {}, false);
             };
-            std::thread helper(work);
+            std::thread helper;
+            try {
+                helper = std::thread(work);
+            } catch (const std::system_error &) {
+                // No second thread to be had: this one does it all.
+            }
             work();
-            helper.join();
+            if (helper.joinable())
+                helper.join();
         } else {
             for (std::size_t i = 0; i < children.size(); ++i)
                 removeChild(i, betweenEntries, helped);
