@@ -46,12 +46,14 @@ qint64 StatusKb(const char *field)
     return -1;
 }
 
-double ThreadCpuMs()
+double CpuMs(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
+
+double ThreadCpuMs() { return CpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 // Lets the peak resident memory start again from the current one.
 void ResetPeakMemory()
@@ -184,9 +186,15 @@ int main(int argc, char **argv)
     const qint64 beforeKb = StatusKb("VmRSS");
     ResetPeakMemory();
     TimingObserver observer(&bar, &label);
+    // Processor time survives a busy machine better than the clock: the window thread's, and
+    // the whole program's (the load's helper threads included).
+    const double threadCpuBefore = ThreadCpuMs();
+    const double processCpuBefore = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     observer.clock.start();
     const Result<TreeLoad> result = LoadContentTree(contentsFile, *view.Model(), observer);
     const double loadMs = double(observer.clock.nsecsElapsed()) / 1e6;
+    const double loadThreadCpuMs = ThreadCpuMs() - threadCpuBefore;
+    const double loadProcessCpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore;
     if (observer.sinceEvents.elapsed() > observer.longestStretchMs) {
         observer.longestStretchMs = observer.sinceEvents.elapsed();
         observer.longestStretchEndMs = observer.clock.elapsed();
@@ -208,6 +216,8 @@ int main(int argc, char **argv)
     std::printf("  %-44s %10.1f ms  (read, decode, sort: %lld; build, model: %.1f)\n", "load", loadMs,
                 observer.buildStartMs, loadMs - double(observer.buildStartMs));
     PrintGoal("load / sort -f", loadMs / sortMs, "x", loadGoal);
+    std::printf("  %-44s %10.1f ms  (all threads: %.1f)\n", "  processor time, window thread", loadThreadCpuMs,
+                loadProcessCpuMs);
     PrintGoal("longest stretch without window events", double(observer.longestStretchMs), "ms", 50);
     std::printf("  %-44s %10lld ms\n", "  ending at (from the start of the load)", observer.longestStretchEndMs);
     std::printf("  %-44s %10.1f ms\n", "  longest, the window thread's own time", observer.longestOwnStretchMs);

@@ -55,14 +55,15 @@ FileSum SumFile(const std::filesystem::path &path)
 #else
 
 // Opens a file for reading without changing its access time where the system lets us, and
-// without waiting for a writer should it be a pipe.
-int OpenForReading(const char *path)
+// without waiting for a writer should it be a pipe. `folder` is an open folder the name is
+// relative to (AT_FDCWD: the current one), which spares the walk along the whole path.
+int OpenForReading(int folder, const char *name)
 {
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    const int fd = ::open(path, kFlags | O_NOATIME);
+    const int fd = ::openat(folder, name, kFlags | O_NOATIME);
     // Only the file's owner may leave its access time alone.
     if (fd < 0 && errno == EPERM)
-        return ::open(path, kFlags);
+        return ::openat(folder, name, kFlags);
     return fd;
 }
 
@@ -78,7 +79,7 @@ ssize_t ReadBlock(int fd, char *buffer)
 // A regular file open for reading, and its size when it was opened.
 class OpenRegularFile {
 public:
-    explicit OpenRegularFile(const std::filesystem::path &path) : fd_(OpenForReading(path.c_str()))
+    OpenRegularFile(int folder, const char *name) : fd_(OpenForReading(folder, name))
     {
         struct stat facts {};
         if (fd_ >= 0 && ::fstat(fd_, &facts) == 0 && S_ISREG(facts.st_mode))
@@ -138,18 +139,29 @@ bool HaveSameSizeAndCRC32(const std::filesystem::path &first, const std::filesys
         return false;
     const FileSum firstSum = SumFile(first);
     const FileSum secondSum = firstSum.complete ? SumFile(second) : FileSum{};
+    return firstSum.complete && secondSum.complete && firstSum.crc == secondSum.crc;
 #else
-    // Each file is opened once; its size comes with it.
-    const OpenRegularFile firstFile(first);
-    if (!firstFile.IsOpen())
+    return HaveSameSizeAndCRC32At(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str());
+#endif
+}
+
+#ifndef Q_OS_WIN
+
+bool HaveSameSizeAndCRC32At(int firstFolder, const char *firstName, int secondFolder, const char *secondName)
+{
+    // Each file is opened once; its size comes with it. The second is opened first: in a
+    // merge it is the old file, which is missing for every new one.
+    const OpenRegularFile secondFile(secondFolder, secondName);
+    if (!secondFile.IsOpen())
         return false;
-    const OpenRegularFile secondFile(second);
-    if (!secondFile.IsOpen() || secondFile.Size() != firstFile.Size())
+    const OpenRegularFile firstFile(firstFolder, firstName);
+    if (!firstFile.IsOpen() || secondFile.Size() != firstFile.Size())
         return false;
     const FileSum firstSum = firstFile.Sum();
     const FileSum secondSum = firstSum.complete ? secondFile.Sum() : FileSum{};
-#endif
     return firstSum.complete && secondSum.complete && firstSum.crc == secondSum.crc;
 }
+
+#endif
 
 } // namespace zelq

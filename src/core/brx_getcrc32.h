@@ -23,4 +23,10 @@ quint32 UpdateCRC32(quint32 value, const void *buffer, std::size_t count);
 // threads may compare files at once.
 bool HaveSameSizeAndCRC32(const std::filesystem::path &first, const std::filesystem::path &second);
 
+#ifndef Q_OS_WIN
+// The same for files named relative to open folders (descriptors, or AT_FDCWD), so that the
+// system need not walk the whole path again for every file of a folder.
+bool HaveSameSizeAndCRC32At(int firstFolder, const char *firstName, int secondFolder, const char *secondName);
+#endif
+
 } // namespace zelq

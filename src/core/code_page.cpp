@@ -44,14 +44,21 @@ UINT CodePageNumber(const QByteArray &encodingName)
     return CP_ACP;
 }
 
-QString Decode(UINT codePage, QByteArrayView bytes)
+void AppendDecoded(UINT codePage, QByteArrayView bytes, QString &text)
 {
     if (bytes.isEmpty())
-        return {};
+        return;
     const int size = int(bytes.size());
     const int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
-    QString text(length, Qt::Uninitialized);
-    ::MultiByteToWideChar(codePage, 0, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data()), length);
+    const qsizetype start = text.size();
+    text.resize(start + length);
+    ::MultiByteToWideChar(codePage, 0, bytes.data(), size, reinterpret_cast<wchar_t *>(text.data() + start), length);
+}
+
+QString Decode(UINT codePage, QByteArrayView bytes)
+{
+    QString text;
+    AppendDecoded(codePage, bytes, text);
     return text;
 }
 
@@ -84,6 +91,8 @@ void CodePage::SetAnsi(const QByteArray &encodingName) { AnsiCodePage() = CodePa
 void CodePage::ResetToSystem() { AnsiCodePage() = CP_ACP; }
 
 QString CodePage::FromAnsi(QByteArrayView bytes) { return Decode(AnsiCodePage(), bytes); }
+
+void CodePage::AppendFromAnsi(QByteArrayView bytes, QString &text) { AppendDecoded(AnsiCodePage(), bytes, text); }
 
 QByteArray CodePage::ToAnsi(QStringView text, bool *lossless) { return Encode(AnsiCodePage(), text, lossless); }
 
@@ -142,6 +151,12 @@ QString CodePage::FromAnsi(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
+void CodePage::AppendFromAnsi(QByteArrayView bytes, QString &text)
+{
+    QStringDecoder decoder = MakeDecoder(AnsiName());
+    AppendDecoded(decoder, bytes, text);
+}
+
 QByteArray CodePage::ToAnsi(QStringView text, bool *lossless) { return Encode(AnsiName(), text, lossless); }
 
 std::optional<QByteArray> CodePage::ToOem(QStringView text)
@@ -152,5 +167,18 @@ std::optional<QByteArray> CodePage::ToOem(QStringView text)
 }
 
 #endif
+
+void AppendDecoded(QStringDecoder &decoder, QByteArrayView bytes, QString &text)
+{
+    const qsizetype start = text.size();
+    const qsizetype room = decoder.requiredSpace(bytes.size());
+    if (text.capacity() - start < room) {
+        text += decoder.decode(bytes);
+        return;
+    }
+    text.resize(start + room);
+    const QChar *end = decoder.appendToBuffer(text.data() + start, bytes);
+    text.resize(end - text.constData());
+}
 
 } // namespace zelq

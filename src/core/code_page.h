@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 #include <optional>
 
@@ -16,10 +17,17 @@ public:
     static void ResetToSystem();
 
     static QString FromAnsi(QByteArrayView bytes);
+    // The same, appended to `text` in place: a text decoded piece by piece into reserved room
+    // needs no copy of each piece.
+    static void AppendFromAnsi(QByteArrayView bytes, QString &text);
     // Unmappable characters become the encoding's replacement; `lossless` tells whether any did.
     static QByteArray ToAnsi(QStringView text, bool *lossless = nullptr);
     // Nothing when the text can't be written in the OEM encoding.
     static std::optional<QByteArray> ToOem(QStringView text);
 };
+
+// Appends the text that `decoder` makes of `bytes` to `text`, in place when the room reserved
+// after the text holds the decoder's worst case.
+void AppendDecoded(QStringDecoder &decoder, QByteArrayView bytes, QString &text);
 
 } // namespace zelq

@@ -1,10 +1,22 @@
 #include "file_transfer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "folder_descriptor.h"
 #include "native_path.h"
 #include "temporary_names.h"
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zelq {
 
@@ -186,6 +198,92 @@ void RemoveEntry(const fs::path &path, fs::file_type type, const std::function<v
         betweenEntries();
 }
 
+#ifndef Q_OS_WIN
+
+// Adds the owner's permissions in `wanted` to the entry `name` of the open folder `parent`,
+// never through a link.
+void AddOwnerPermissions(int parent, const char *name, mode_t wanted)
+{
+    struct stat facts {};
+    if (::fstatat(parent, name, &facts, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(facts.st_mode)
+        && (facts.st_mode & wanted) != wanted)
+        ::fchmodat(parent, name, (facts.st_mode & 07777) | wanted, AT_SYMLINK_NOFOLLOW);
+}
+
+// Opens the folder `name` of the open folder `parent` for listing and for removing what is in
+// it, making it accessible to its owner first where needed.
+FolderDescriptor OpenForRemoval(int parent, const char *name)
+{
+    FolderDescriptor folder(parent, name, false);
+    if (!folder.IsOpen() && folder.Error() == EACCES) {
+        AddOwnerPermissions(parent, name, S_IRWXU);
+        folder = FolderDescriptor(parent, name, false);
+    }
+    struct stat facts {};
+    if (folder.IsOpen() && ::fstat(folder.Get(), &facts) == 0 && (facts.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(folder.Get(), (facts.st_mode & 07777) | S_IRWXU);
+    return folder;
+}
+
+// RemoveEntry for the entry `name` of the open folder `parent` (AT_FDCWD for a whole path),
+// whose whole path is `path`. Everything below a folder is named relative to it: one look-up
+// of a single name per entry, and nothing is reached through a link that takes the place of a
+// folder meanwhile.
+// With `helped`, the first folder that holds several folders has its entries removed on two
+// threads: removing is mostly waiting for the file system.
+void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path &path,
+                   const std::function<void()> &betweenEntries, bool helped = false)
+{
+    if (type == EntryType::Directory) {
+        const FolderDescriptor folder = OpenForRemoval(parent, name);
+        if (!folder.IsOpen() && (folder.Error() == EMFILE || folder.Error() == ENFILE)) {
+            // Out of descriptors in a very deep tree: the rest goes by whole paths.
+            RemoveEntry(path, fs::file_type::directory, betweenEntries);
+            return;
+        }
+        std::vector<std::pair<std::string, EntryType>> children;
+        if (folder.IsOpen())
+            ReadFolder(folder.Get(),
+                       [&](const char *child, EntryType childType) { children.emplace_back(child, childType); });
+        const auto removeChild = [&](std::size_t i, const std::function<void()> &between, bool childHelped) {
+            const auto &[child, childType] = children[i];
+            const fs::path childPath = childType == EntryType::Directory ? path / child : fs::path();
+            RemoveEntryAt(folder.Get(), child.c_str(), childType, childPath, between, childHelped);
+        };
+        const auto folders = std::count_if(children.begin(), children.end(),
+                                           [](const auto &child) { return child.second == EntryType::Directory; });
+        if (helped && folders > 1) {
+            std::atomic<std::size_t> next = 0;
+            const auto work = [&] {
+                for (std::size_t i; (i = next.fetch_add(1)) < children.size();)
+                    removeChild(i, {}, false);
+            };
+            std::thread helper;
+            try {
+                helper = std::thread(work);
+            } catch (const std::system_error &) {
+                // No second thread to be had: this one does it all.
+            }
+            work();
+            if (helper.joinable())
+                helper.join();
+        } else {
+            for (std::size_t i = 0; i < children.size(); ++i)
+                removeChild(i, betweenEntries, helped);
+        }
+    }
+    const int flags = type == EntryType::Directory ? AT_REMOVEDIR : 0;
+    if (::unlinkat(parent, name, flags) != 0 && type != EntryType::Link) {
+        // A read-only attribute keeps a file from being removed on some systems.
+        AddOwnerPermissions(parent, name, S_IWUSR);
+        ::unlinkat(parent, name, flags);
+    }
+    if (betweenEntries)
+        betweenEntries();
+}
+
+#endif
+
 } // namespace
 
 fs::path BackupName(const fs::path &target)
@@ -222,24 +320,54 @@ Result<> TransferEntry(const fs::path &source, const fs::path &target, TransferK
     return staged ? PutInPlace(*staged, target) : Move(source, target);
 }
 
-void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntries)
+namespace {
+
+void RemoveTreeHelped(const fs::path &root, const std::function<void()> &betweenEntries, bool helped)
 {
     if (root.empty())
         return;
     std::error_code error;
     const fs::file_type type = LinkStatus(root, error).type();
-    if (!error)
-        RemoveEntry(root, type, betweenEntries);
+    if (error)
+        return;
+#ifdef Q_OS_WIN
+    Q_UNUSED(helped);
+    RemoveEntry(root, type, betweenEntries);
+#else
+    const EntryType ownType = type == fs::file_type::directory ? EntryType::Directory
+                              : type == fs::file_type::symlink ? EntryType::Link
+                                                               : EntryType::Other;
+    RemoveEntryAt(AT_FDCWD, root.c_str(), ownType, root, betweenEntries, helped);
+#endif
 }
+
+} // namespace
+
+void RemoveTree(const fs::path &root, const std::function<void()> &betweenEntries)
+{
+    RemoveTreeHelped(root, betweenEntries, false);
+}
+
+void RemoveTreeOnTwoThreads(const fs::path &root) { RemoveTreeHelped(root, {}, true); }
 
 void RemoveStaleStagings(const fs::path &folder)
 {
     std::vector<fs::path> stale;
+#ifdef Q_OS_WIN
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (IsMergeStagingName(it->path().filename()))
+        if (IsMergeStagingName(it->path().filename().native()))
             stale.push_back(it->path());
     }
+#else
+    // Every folder a merge writes to is looked through: names only, no path made per entry.
+    const FolderDescriptor open(AT_FDCWD, folder.c_str(), true);
+    if (open.IsOpen())
+        ReadFolder(open.Get(), [&](const char *name, EntryType) {
+            if (IsMergeStagingName(name))
+                stale.push_back(folder / name);
+        });
+#endif
     for (const fs::path &leftover : stale)
         RemoveTree(leftover);
 }

@@ -29,6 +29,11 @@ std::filesystem::path BackupName(const std::filesystem::path &target);
 // every entry.
 void RemoveTree(const std::filesystem::path &root, const std::function<void()> &betweenEntries = {});
 
+// RemoveTree for a tree that nobody waits for: where it holds folders side by side, they are
+// removed on two threads, as removing is mostly waiting for the file system (where folders
+// can be named relative to open ones; elsewhere on one).
+void RemoveTreeOnTwoThreads(const std::filesystem::path &root);
+
 // Removes from `folder` what stopped transfers left there under their temporary names.
 void RemoveStaleStagings(const std::filesystem::path &folder);
 

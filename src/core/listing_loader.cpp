@@ -3,13 +3,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 
 #include "collation.h"
@@ -25,6 +30,35 @@ namespace {
 // Line places and node numbers are 32-bit; a listing this long could not be held anyway.
 constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
 
+// Asks for memory that a pass will read soon: passes in sorted order read all over memory.
+void Prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+// The most nodes a line can add after `previous`: its parts that don't repeat the previous
+// line's leading parts exactly, since the previous line made those. For sorted lines this is
+// close to the real count, so it sizes the builder's index without waste.
+qsizetype NewPartsAtMost(QStringView previous, QStringView line, bool first)
+{
+    qsizetype same = 0;
+    bool partEndsHere = false; // the parts up to `same` are the previous line's, whole
+    if (!first) {
+        const qsizetype limit = std::min(line.size(), previous.size());
+        while (same < limit && line[same] == previous[same])
+            ++same;
+        partEndsHere =
+            (same == line.size() || line[same] == u'/') && (same == previous.size() || previous[same] == u'/');
+    }
+    // A part begins at each slash after `same`, and one at `same` unless a part ends there.
+    const QStringView rest = line.sliced(same);
+    return qsizetype(std::count(rest.begin(), rest.end(), u'/')) + (partEndsHere ? 0 : 1);
+}
+
 // Sorting by collation keys as an MSD radix sort: a large group of lines is distributed by the
 // next 2 key bytes; a small one is sorted by the next 8 key bytes, held beside the line number.
 // Each step passes on the runs that are still equal, one key position further. Comparisons
@@ -33,7 +67,7 @@ constexpr qsizetype MaxListingUnits = 0x7FFFFFFF;
 class KeySorter {
 public:
     KeySorter(const Listing &listing, const JobProgress &progress, EventThrottle &pump)
-        : listing_(listing), progress_(progress), pump_(pump)
+        : listing_(listing), progress_(progress), pump_(pump), count_(listing.lines.size())
     {
     }
 
@@ -42,38 +76,54 @@ public:
     {
         if (!MakeKeys())
             return {};
-        std::vector<Group> groups{{0, items_.size(), 0}};
-        while (!groups.empty()) {
-            if (progress_.Cancelled())
-                return {};
-            const Group group = groups.back();
-            groups.pop_back();
-            if (group.end - group.begin > RadixGroupSize)
-                Distribute(group, groups);
-            else
-                SortSmallGroup(group, groups);
-            pump_.Step();
-        }
+        if (!SortItems())
+            return {};
         firstKeys_ = {};
         secondKeys_ = {};
+        // The lines in their new order, and on the way the bound on the nodes they make.
         std::vector<ListingLine> sorted;
-        sorted.reserve(items_.size());
-        for (const Item &item : items_) {
-            sorted.push_back(listing_.lines[item.line]);
+        ReserveLarge(sorted, count_);
+        maxNewNodes_ = 1;
+        QStringView previous;
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (i + PrefetchDistance < count_)
+                Prefetch(&listing_.lines[items_[i + PrefetchDistance].line]);
+            if (i + PrefetchDistance / 2 < count_)
+                Prefetch(listing_.text.constData() + listing_.lines[items_[i + PrefetchDistance / 2].line].start);
+            sorted.push_back(listing_.lines[items_[i].line]);
+            const QStringView line = listing_.Line(items_[i].line);
+            maxNewNodes_ += NewPartsAtMost(previous, line, i == 0);
+            previous = line;
             pump_.SmallStep();
         }
         return sorted;
     }
 
+    // The most nodes that building the sorted lines can add, "res" included.
+    qsizetype MaxNewNodes() const { return maxNewNodes_; }
+
 private:
     // Small enough that sorting one group stays well within the interval between events.
     static constexpr std::size_t RadixGroupSize = 1 << 14;
-    // Below this, a second thread costs more than it saves.
+    // Below these, a second thread costs more than it saves.
     static constexpr std::size_t ParallelKeysFrom = 1 << 14;
+    static constexpr std::size_t ParallelSortFrom = 1 << 16;
+    // Keys start at multiples of this many bytes, so that a 31-bit place reaches 8 GiB of keys.
+    static constexpr std::size_t KeyAlignment = 4;
+    // The top bit of an item's key place: the key lies in the second thread's run.
+    static constexpr quint32 SecondRun = 0x80000000u;
+    // The lines a key maker takes at a time: both threads finish together, however the system
+    // shares the processors out.
+    static constexpr std::size_t KeyBlockLines = 4096;
+    // Zero bytes after the last key: a key's next 8 bytes can always be read at once.
+    static constexpr std::size_t KeyTail = 8;
+    // How many items ahead a pass asks for the memory it will read.
+    static constexpr std::size_t PrefetchDistance = 16;
 
     struct Item {
         quint64 chunk; // the next key bytes of the line's group: 8 to sort by, 2 to distribute by
         quint32 line;
+        quint32 key; // the place of the line's key in its run, in units of KeyAlignment bytes, and SecondRun
     };
     struct Group {
         std::size_t begin;
@@ -81,122 +131,220 @@ private:
         std::size_t depth; // key bytes already equal within the group
     };
 
-    // The keys of the lines before `split_` are made here and the others' on a second thread,
-    // while window events are still handled here.
+    // The keys of a run of lines, one after another, each ended by its zero byte and padded to
+    // KeyAlignment; KeyTail zero bytes follow the last.
+    using KeyRun = std::vector<unsigned char>;
+
+    const KeyRun &RunOf(const Item &item) const { return (item.key & SecondRun) != 0 ? secondKeys_ : firstKeys_; }
+    const unsigned char *KeyOf(const Item &item) const
+    {
+        return RunOf(item).data() + std::size_t(item.key & ~SecondRun) * KeyAlignment;
+    }
+
+    // The keys are made here and on a second thread, block by block of lines as each thread
+    // gets to them, while window events are still handled here. Each line's item is written
+    // beside its key.
     bool MakeKeys()
     {
-        const std::size_t count = listing_.lines.size();
-        split_ = count >= ParallelKeysFrom ? count / 2 : count;
-        items_.reserve(count);
+        // Left uncleared: the key makers write the items of their lines.
+        items_ = std::make_unique_for_overwrite<Item[]>(count_);
+        AskForHugePages(items_.get(), count_ * sizeof(Item));
 
+        std::atomic<std::size_t> nextLine = 0;
+        const bool parallel = count_ >= ParallelKeysFrom;
+        std::atomic<bool> stop = false;
+        std::atomic<bool> secondDone = !parallel;
+        SortKeyMaker secondMaker;
+        std::thread worker;
+        if (parallel) {
+            worker = std::thread([&] {
+                MakeKeysOf(nextLine, secondMaker, secondKeys_, SecondRun, [&] { return !stop; });
+                secondDone = true;
+            });
+        }
+        SortKeyMaker maker;
+        MakeKeysOf(nextLine, maker, firstKeys_, 0, [&] {
+            pump_.SmallStep();
+            return !progress_.Cancelled();
+        });
+        while (!secondDone && !progress_.Cancelled()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            pump_.Step();
+        }
+        stop = progress_.Cancelled();
+        if (worker.joinable())
+            worker.join();
+        return !progress_.Cancelled();
+    }
+
+    // Sorts the items: one distribution of them all by their first key bytes, then the groups
+    // that came out of it, taken from the front here and from the back on a second thread.
+    bool SortItems()
+    {
+        const auto itemDone = [this] { pump_.SmallStep(); };
+        const auto groupDone = [this] {
+            pump_.Step();
+            return !progress_.Cancelled();
+        };
+        std::vector<Group> top;
+        SortGroup({0, count_, 0}, top, itemDone);
+        if (count_ < ParallelSortFrom)
+            return groupDone() && SortGroups(top, itemDone, groupDone);
+
+        std::mutex claiming;
+        std::size_t front = 0;
+        std::size_t back = top.size();
+        // The next group of `top` for one of the threads, or none when all are taken.
+        const auto claim = [&](bool fromFront) -> std::optional<Group> {
+            const std::lock_guard lock(claiming);
+            if (front == back)
+                return std::nullopt;
+            return fromFront ? top[front++] : top[--back];
+        };
         std::atomic<bool> stop = false;
         std::atomic<bool> secondDone = false;
-        SortKeyMaker secondMaker;
         std::thread worker([&] {
-            MakeKeysOf(split_, count, secondMaker, secondKeys_, stop);
+            std::vector<Group> groups;
+            while (const std::optional<Group> group = claim(false)) {
+                groups.assign(1, *group);
+                if (!SortGroups(
+                        groups, [] {}, [&] { return !stop; }))
+                    break;
+            }
             secondDone = true;
         });
-
-        SortKeyMaker maker;
-        ReserveKeys(0, split_, firstKeys_);
-        for (std::size_t line = 0; line < split_ && !progress_.Cancelled(); ++line) {
-            firstKeys_.starts.push_back(firstKeys_.keys.size());
-            maker.Append(listing_.Line(line), firstKeys_.keys);
-            pump_.SmallStep();
+        std::vector<Group> groups;
+        while (const std::optional<Group> group = claim(true)) {
+            groups.assign(1, *group);
+            if (!groupDone() || !SortGroups(groups, itemDone, groupDone))
+                break;
         }
-        firstKeys_.starts.push_back(firstKeys_.keys.size());
         while (!secondDone && !progress_.Cancelled()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             pump_.Step();
         }
         stop = progress_.Cancelled();
         worker.join();
-        if (progress_.Cancelled())
-            return false;
-        for (std::size_t line = 0; line < count; ++line) {
-            items_.push_back({0, quint32(line)});
-            pump_.SmallStep();
+        return !progress_.Cancelled();
+    }
+
+    // Sorts the groups on the stack and those they give, last first. `itemDone` is called after
+    // each item of a large group, `groupDone` after each group; it stops the work by returning
+    // false.
+    template <typename ItemDone, typename GroupDone>
+    bool SortGroups(std::vector<Group> &groups, const ItemDone &itemDone, const GroupDone &groupDone)
+    {
+        while (!groups.empty()) {
+            const Group group = groups.back();
+            groups.pop_back();
+            SortGroup(group, groups, itemDone);
+            if (!groupDone())
+                return false;
         }
         return true;
     }
 
-    // The keys of a run of lines, one after another; `starts` also holds the end of the last.
-    struct KeyRun {
-        std::vector<unsigned char> keys;
-        std::vector<std::size_t> starts;
-    };
+    template <typename ItemDone>
+    void SortGroup(const Group &group, std::vector<Group> &groups, const ItemDone &itemDone)
+    {
+        if (group.end - group.begin > RadixGroupSize)
+            Distribute(group, groups, itemDone);
+        else
+            SortSmallGroup(group, groups);
+    }
 
     // Reserves enough room for the keys of most listings, so that the key bytes are never moved
     // to a larger buffer: copying tens of megabytes into fresh memory takes longer than the
     // window may wait. Only the room that keys fill is ever touched.
-    void ReserveKeys(std::size_t begin, std::size_t end, KeyRun &run) const
+    // Either thread may get every line, so each run has room for the keys of all.
+    void ReserveKeys(KeyRun &run) const
     {
-        ReserveLarge(run.starts, end - begin + 1);
-        if (begin == end)
-            return;
-        const ListingLine &last = listing_.lines[end - 1];
-        const std::size_t units = last.start + last.length - listing_.lines[begin].start;
         constexpr std::size_t kKeyBytesPerUnit = 3; // a Latin letter takes about 2
-        constexpr std::size_t kKeyBytesPerLine = 16;
-        ReserveLarge(run.keys, units * kKeyBytesPerUnit + (end - begin) * kKeyBytesPerLine);
+        constexpr std::size_t kKeyBytesPerLine = 16 + KeyAlignment;
+        ReserveLarge(run, std::size_t(listing_.text.size()) * kKeyBytesPerUnit + count_ * kKeyBytesPerLine + KeyTail);
     }
 
-    // Touches no events and no program state, so it may run on another thread.
-    void MakeKeysOf(std::size_t begin, std::size_t end, SortKeyMaker &maker, KeyRun &run,
-                    const std::atomic<bool> &stop) const
+    // Makes the keys of the blocks of lines it takes from `nextLine` into `run`, marking their
+    // places with `runBit`. Touches no events and no program state when `step` doesn't, so it
+    // may run on another thread; `step` is called after each line and stops the work by
+    // returning false.
+    template <typename Step>
+    void MakeKeysOf(std::atomic<std::size_t> &nextLine, SortKeyMaker &maker, KeyRun &run, quint32 runBit, Step step)
     {
-        ReserveKeys(begin, end, run);
-        for (std::size_t line = begin; line < end && !stop; ++line) {
-            run.starts.push_back(run.keys.size());
-            maker.Append(listing_.Line(line), run.keys);
+        ReserveKeys(run);
+        for (bool going = true; going;) {
+            const std::size_t begin = nextLine.fetch_add(KeyBlockLines);
+            const std::size_t end = std::min(begin + KeyBlockLines, count_);
+            going = begin < count_;
+            for (std::size_t line = begin; line < end && going; ++line) {
+                const std::size_t place = run.size() / KeyAlignment;
+                if (place >= SecondRun)
+                    throw std::bad_alloc(); // keys this large could not be held beside their text anyway
+                items_[line] = {0, quint32(line), runBit | quint32(place)};
+                maker.Append(listing_.Line(line), run);
+                run.resize((run.size() + KeyAlignment - 1) & ~(KeyAlignment - 1));
+                going = step();
+            }
         }
-        run.starts.push_back(run.keys.size());
+        run.resize(run.size() + KeyTail);
     }
 
-    // `bytes` key bytes of a line from `depth` on, big-endian, zero beyond the key's end. A key
-    // holds no zero byte but its end, so a zero last byte means the key has ended.
-    quint64 KeyBytes(quint32 line, std::size_t depth, std::size_t bytes) const
+    // The 8 key bytes of an item from `depth` on, big-endian, zero beyond the key's end. A key
+    // holds no zero byte but its end, so the first zero byte ends it and a zero last byte means
+    // the key has ended. A group's keys all reach its depth, so the 8 bytes are always there:
+    // the rest of the key, the keys after it or the zero tail.
+    quint64 KeyBytes(const Item &item, std::size_t depth) const
     {
-        const bool first = line < split_;
-        const KeyRun &run = first ? firstKeys_ : secondKeys_;
-        const std::size_t index = first ? line : line - split_;
-        const std::size_t start = run.starts[index] + depth;
-        const std::size_t end = run.starts[index + 1];
-        if (bytes == 8 && start + 8 <= end) {
-            quint64 chunk;
-            std::memcpy(&chunk, run.keys.data() + start, 8);
-            return qFromBigEndian(chunk);
-        }
-        quint64 value = 0;
-        for (std::size_t i = start; i < start + bytes; ++i)
-            value = (value << 8) | (i < end ? run.keys[i] : 0);
-        return value;
+        quint64 chunk;
+        std::memcpy(&chunk, KeyOf(item) + depth, 8);
+        chunk = qFromBigEndian(chunk);
+        // The top bit of each zero byte, exactly: no carry crosses a byte.
+        constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        const quint64 zeros = ~(((chunk & kLow7) + kLow7) | chunk | kLow7);
+        if (zeros == 0)
+            return chunk;
+        const int kept = std::countl_zero(zeros); // the bits before the first zero byte
+        return kept == 0 ? 0 : chunk & (~quint64(0) << (64 - kept));
+    }
+
+    void PrefetchKey(std::size_t index, std::size_t end, std::size_t depth) const
+    {
+        if (index + PrefetchDistance < end)
+            Prefetch(KeyOf(items_[index + PrefetchDistance]) + depth);
     }
 
     // A stable counting sort by the next 2 key bytes.
-    void Distribute(const Group &group, std::vector<Group> &groups)
+    template <typename ItemDone>
+    void Distribute(const Group &group, std::vector<Group> &groups, const ItemDone &itemDone)
     {
         std::vector<std::size_t> starts(0x10001, 0);
         for (std::size_t i = group.begin; i < group.end; ++i) {
-            items_[i].chunk = KeyBytes(items_[i].line, group.depth, 2);
+            PrefetchKey(i, group.end, group.depth);
+            items_[i].chunk = KeyBytes(items_[i], group.depth) >> 48;
             ++starts[items_[i].chunk + 1];
-            pump_.SmallStep();
+            itemDone();
         }
         for (std::size_t digit = 1; digit < starts.size(); ++digit)
             starts[digit] += starts[digit - 1];
         // Left uncleared: every place is written below, and clearing megabytes of fresh memory
         // in one go would keep the window waiting.
+        struct Place {
+            quint32 line;
+            quint32 key;
+        };
         const std::size_t size = group.end - group.begin;
-        const auto lines = std::make_unique_for_overwrite<quint32[]>(size);
+        const auto places = std::make_unique_for_overwrite<Place[]>(size);
+        AskForHugePages(places.get(), size * sizeof(Place));
         std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
         // Both passes over a large group take long enough to need event handling on the way.
         for (std::size_t i = group.begin; i < group.end; ++i) {
-            lines[next[items_[i].chunk]++] = items_[i].line;
-            pump_.SmallStep();
+            places[next[items_[i].chunk]++] = {items_[i].line, items_[i].key};
+            itemDone();
         }
         for (std::size_t i = 0; i < size; ++i) {
-            items_[group.begin + i].line = lines[i];
-            pump_.SmallStep();
+            items_[group.begin + i].line = places[i].line;
+            items_[group.begin + i].key = places[i].key;
+            itemDone();
         }
         for (std::size_t digit = 0x100; digit <= 0xFFFF; ++digit) { // a zero first byte: keys ended
             if (starts[digit + 1] - starts[digit] > 1 && (digit & 0xFF) != 0)
@@ -206,10 +354,12 @@ private:
 
     void SortSmallGroup(const Group &group, std::vector<Group> &groups)
     {
-        const auto begin = items_.begin() + std::ptrdiff_t(group.begin);
-        const auto end = items_.begin() + std::ptrdiff_t(group.end);
-        for (auto item = begin; item != end; ++item)
-            item->chunk = KeyBytes(item->line, group.depth, 8);
+        for (std::size_t i = group.begin; i < group.end; ++i) {
+            PrefetchKey(i, group.end, group.depth);
+            items_[i].chunk = KeyBytes(items_[i], group.depth);
+        }
+        const auto begin = items_.get() + group.begin;
+        const auto end = items_.get() + group.end;
         // Equal keys keep the file's order: the sort is stable in effect.
         std::sort(begin, end, [](const Item &a, const Item &b) {
             return a.chunk != b.chunk ? a.chunk < b.chunk : a.line < b.line;
@@ -218,7 +368,7 @@ private:
             const auto runEnd = std::find_if(run, end, [&](const Item &item) { return item.chunk != run->chunk; });
             if (runEnd - run > 1 && (run->chunk & 0xFF) != 0)
                 groups.push_back(
-                    {std::size_t(run - items_.begin()), std::size_t(runEnd - items_.begin()), group.depth + 8});
+                    {std::size_t(run - items_.get()), std::size_t(runEnd - items_.get()), group.depth + 8});
             run = runEnd;
         }
     }
@@ -226,54 +376,36 @@ private:
     const Listing &listing_;
     const JobProgress &progress_;
     EventThrottle &pump_;
-    std::size_t split_ = 0;
+    const std::size_t count_;
     KeyRun firstKeys_;
     KeyRun secondKeys_;
-    std::vector<Item> items_;
+    std::unique_ptr<Item[]> items_;
+    qsizetype maxNewNodes_ = 0;
 };
 
-qsizetype CountSlashes(QStringView text) { return qsizetype(std::count(text.begin(), text.end(), u'/')); }
-
-// The most nodes that building the lines can add, "res" included. A line adds at most its
-// parts that don't repeat the previous line's leading parts exactly, since the previous line
-// made those. For sorted lines this is close to the real count, so it sizes the builder's
-// index without waste.
 // Sorted lines lie all over the text: passes over them in order ask for the first bytes of a
 // line a few lines ahead of the one at `index`.
 void PrefetchAhead(const Listing &listing, std::size_t index)
 {
-#if defined(__GNUC__)
     constexpr std::size_t kLinesAhead = 16;
     if (index + kLinesAhead < listing.lines.size())
-        __builtin_prefetch(listing.text.constData() + listing.lines[index + kLinesAhead].start);
-#else
-    Q_UNUSED(listing);
-    Q_UNUSED(index);
-#endif
+        Prefetch(listing.text.constData() + listing.lines[index + kLinesAhead].start);
 }
 
+// The most nodes that building the lines can add, "res" included, where the sort did not count
+// them: every line adds at most one node per part, and it has one part more than it has
+// slashes. One pass over the text in its own order, a piece at a time.
 qsizetype MaxNewNodes(const Listing &listing, EventThrottle &pump)
 {
-    qsizetype bound = 1;
-    QStringView previous;
-    for (std::size_t i = 0; i < listing.lines.size(); ++i) {
-        PrefetchAhead(listing, i);
-        const QStringView line = listing.Line(i);
-        qsizetype same = 0;
-        bool partEndsHere = false; // the parts up to `same` are the previous line's, whole
-        if (i > 0) {
-            const qsizetype limit = std::min(line.size(), previous.size());
-            while (same < limit && line[same] == previous[same])
-                ++same;
-            partEndsHere =
-                (same == line.size() || line[same] == u'/') && (same == previous.size() || previous[same] == u'/');
-        }
-        // A part begins at each slash after `same`, and one at `same` unless a part ends there.
-        bound += CountSlashes(line.sliced(same)) + (partEndsHere ? 0 : 1);
-        previous = line;
-        // Every few thousand lines only: tests that count the event handling of the build,
-        // line by line, see none of this on their small listings.
-        if ((i & 4095) == 4095)
+    constexpr qsizetype kPieceUnits = 1 << 20;
+    const QStringView text(listing.text);
+    qsizetype bound = 1 + qsizetype(listing.lines.size());
+    for (qsizetype start = 0; start < text.size(); start += kPieceUnits) {
+        const QStringView piece = text.sliced(start, std::min(kPieceUnits, text.size() - start));
+        bound += qsizetype(std::count(piece.begin(), piece.end(), u'/'));
+        // Between pieces only: tests that count the event handling of the build, line by
+        // line, see none of this on their small listings.
+        if (start + kPieceUnits < text.size())
             pump.Step();
     }
     return bound;
@@ -293,11 +425,10 @@ Listing MakeListing(QString text, EventThrottle &pump)
     return listing;
 }
 
-} // namespace
-
-Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress)
+// The steps of a load share one throttle, so that the interval between two rounds of events
+// runs on from one step to the next.
+Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress, EventThrottle &pump)
 {
-    EventThrottle pump(progress);
     Result<std::optional<DecodedText>> read = ReadText(
         path,
         [&] {
@@ -310,6 +441,49 @@ Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &pro
     if (!read.Value())
         return std::optional<Listing>();
     return std::optional<Listing>(MakeListing(std::move(read.Value()->text), pump));
+}
+
+void SortListing(Listing &listing, JobProgress &progress, EventThrottle &pump)
+{
+    if (listing.lines.size() < 2)
+        return;
+    KeySorter sorter(listing, progress, pump);
+    std::vector<ListingLine> sorted = sorter.Sort();
+    if (!sorted.empty()) {
+        listing.lines = std::move(sorted);
+        listing.maxNewNodes = sorter.MaxNewNodes();
+    }
+}
+
+ContentTree BuildTree(Listing listing, JobProgress &progress, EventThrottle &pump)
+{
+    const std::size_t count = listing.lines.size();
+    progress.SetMaximum(int(std::max<std::size_t>(count, 1) - 1));
+    const qsizetype maxNewNodes = listing.maxNewNodes > 0 ? listing.maxNewNodes : MaxNewNodes(listing, pump);
+    ContentTreeBuilder builder(maxNewNodes, listing.text.size() + 3);
+    NodeId res = NoNode;
+    std::size_t line = 0;
+    for (; line < count && !progress.Cancelled(); ++line) {
+        const bool eventsProcessed = pump.SmallStep();
+        PrefetchAhead(listing, line);
+        if (res == NoNode)
+            res = builder.AddPath(RootNode, u"res");
+        builder.AddPath(res, listing.Line(line));
+        if (eventsProcessed)
+            progress.SetPosition(int(line));
+    }
+    if (line > 0)
+        progress.SetPosition(int(line - 1));
+    listing = {};
+    return std::move(builder).Finish([&] { pump.SmallStep(); });
+}
+
+} // namespace
+
+Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress)
+{
+    EventThrottle pump(progress);
+    return ReadListing(path, progress, pump);
 }
 
 bool ListingReportsError(const Listing &listing)
@@ -334,53 +508,36 @@ bool ListingFileReportsError(const QString &path)
 
 void SortListing(Listing &listing, JobProgress &progress)
 {
-    if (listing.lines.size() < 2)
-        return;
     EventThrottle pump(progress);
-    std::vector<ListingLine> sorted = KeySorter(listing, progress, pump).Sort();
-    if (!sorted.empty())
-        listing.lines = std::move(sorted);
+    SortListing(listing, progress, pump);
 }
 
 ContentTree BuildTree(Listing listing, JobProgress &progress)
 {
-    const std::size_t count = listing.lines.size();
-    progress.SetMaximum(int(std::max<std::size_t>(count, 1) - 1));
     EventThrottle pump(progress);
-    ContentTreeBuilder builder(MaxNewNodes(listing, pump), listing.text.size() + 3);
-    NodeId res = NoNode;
-    std::size_t line = 0;
-    for (; line < count && !progress.Cancelled(); ++line) {
-        const bool eventsProcessed = pump.SmallStep();
-        PrefetchAhead(listing, line);
-        if (res == NoNode)
-            res = builder.AddPath(RootNode, u"res");
-        builder.AddPath(res, listing.Line(line));
-        if (eventsProcessed)
-            progress.SetPosition(int(line));
-    }
-    if (line > 0)
-        progress.SetPosition(int(line - 1));
-    listing = {};
-    return std::move(builder).Finish([&] { pump.SmallStep(); });
+    return BuildTree(std::move(listing), progress, pump);
 }
 
 Result<TreeLoad> LoadContentTree(const QString &contentsFile, ContentTreeModel &model, JobProgress &progress)
 {
     if (Result<> exists = CheckExists(contentsFile); !exists.Ok())
         return Fail(exists.Error());
-    Result<std::optional<Listing>> read = ReadListing(contentsFile, progress);
+    EventThrottle pump(progress);
+    Result<std::optional<Listing>> read = ReadListing(contentsFile, progress, pump);
     if (!read.Ok())
         return Fail(read.Error());
-    QFile::remove(contentsFile);
+    // The system takes a while to delete a long file: that goes on beside the sort, and is
+    // over before the load returns.
+    std::thread remover([&contentsFile] { QFile::remove(contentsFile); });
+    const auto removed = qScopeGuard([&remover] { remover.join(); });
     std::optional<Listing> &listing = read.Value();
     if (!listing)
         return TreeLoad::Cancelled;
     if (ListingReportsError(*listing))
         return Fail(listing->Line(0).toString());
-    SortListing(*listing, progress);
+    SortListing(*listing, progress, pump);
     model.SetTree(ContentTree()); // the old tree goes before the new one takes memory
-    model.SetTree(BuildTree(std::move(*listing), progress));
+    model.SetTree(BuildTree(std::move(*listing), progress, pump));
     return TreeLoad::Replaced;
 }
 

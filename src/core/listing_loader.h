@@ -24,6 +24,9 @@ struct ListingLine {
 struct Listing {
     QString text;
     std::vector<ListingLine> lines;
+    // The most nodes that BuildTree can make of the lines in their order, counted by
+    // SortListing on its way; 0 when not counted.
+    qsizetype maxNewNodes = 0;
 
     QStringView Line(std::size_t index) const
     {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <string_view>
 
 namespace zelq {
 
@@ -10,6 +11,9 @@ namespace zelq {
 // (the program's paths are written in UTF-8, the locale's encoding), on Windows UTF-16.
 // File operations work on this form, so that a name is handled whatever its bytes are.
 std::filesystem::path NativePath(const QString &path);
+
+// A name or a part of a path in the file system's own form, without a copy.
+using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
 
 // A path as the user reads it. On Linux a name need not be valid UTF-8; every byte that is
 // not part of a valid UTF-8 character is shown as \xNN, so that no name is lost or merged

@@ -28,14 +28,13 @@ constexpr std::string_view kOutputFolderPrefix = ".~zelqtmp-";
 constexpr auto kOutputFolderTemplate = u".~zelqtmp-XXXXXX";
 constexpr std::string_view kSetAsidePrefix = ".~zelqgone-";
 
-bool StartsWith(const std::filesystem::path &name, std::string_view prefix)
+bool StartsWith(NativeView name, std::string_view prefix)
 {
     // The prefix is ASCII: comparing the native characters one by one suits both forms.
-    const auto &native = name.native();
-    if (native.size() < prefix.size())
+    if (name.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (native[i] != static_cast<std::filesystem::path::value_type>(prefix[i]))
+        if (name[i] != static_cast<std::filesystem::path::value_type>(prefix[i]))
             return false;
     }
     return true;
@@ -48,9 +47,9 @@ QString FailureText(const std::error_code &error, const QString &path)
 
 } // namespace
 
-bool IsTemporaryName(const std::filesystem::path &name) { return StartsWith(name, kTemporaryPrefix); }
+bool IsTemporaryName(NativeView name) { return StartsWith(name, kTemporaryPrefix); }
 
-bool IsMergeStagingName(const std::filesystem::path &name) { return StartsWith(name, kMergeStagingPrefix); }
+bool IsMergeStagingName(NativeView name) { return StartsWith(name, kMergeStagingPrefix); }
 
 namespace {
 
@@ -101,7 +100,7 @@ void RemoveLeftoverTemporaryFolders(const QString &unpackDir)
         std::error_code typeError;
         // A link is never followed, whatever its name.
         const bool ownFolder = LinkStatus(*it, typeError).type() == std::filesystem::file_type::directory;
-        if (ownFolder && (StartsWith(name, kOutputFolderPrefix) || StartsWith(name, kSetAsidePrefix)))
+        if (ownFolder && (StartsWith(name.native(), kOutputFolderPrefix) || StartsWith(name.native(), kSetAsidePrefix)))
             RemoveTreeInBackground(it->path());
     }
 }

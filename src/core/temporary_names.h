@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "native_path.h"
 #include "result.h"
 
 namespace zelq {
@@ -13,7 +14,7 @@ namespace zelq {
 // copies and backups (.~zelqmerge-XXXXXXXX) and the output folder of an unpack with
 // comparison (.~zelqtmp-XXXXXX), and such a folder set aside for removal once its merge is done
 // (.~zelqgone-XXXXXXXX). A leftover of a stopped job is thereby never taken for content.
-bool IsTemporaryName(const std::filesystem::path &name);
+bool IsTemporaryName(NativeView name);
 
 // A fresh name for something the merge prepares in `folder` before putting it in place. It is
 // short, so that it fits wherever the name it stands for fits.
@@ -21,7 +22,7 @@ std::filesystem::path MergeStagingName(const std::filesystem::path &folder);
 
 // Whether `name` is one the merge gives to what it prepares: such an entry that is still there
 // when no merge runs is a leftover of a merge that was stopped.
-bool IsMergeStagingName(const std::filesystem::path &name);
+bool IsMergeStagingName(NativeView name);
 
 // Makes a fresh folder for one unpack with comparison inside `unpackDir` (made first when
 // missing), under a name that no entry there had: on the same volume as the output, so the

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "code_page.h"
+#include "huge_pages.h"
 #include "system_error.h"
 
 namespace zelq {
@@ -40,25 +41,20 @@ bool IsUtf16(TextEncoding encoding)
     return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16BeBom;
 }
 
-QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes)
+// Decodes straight into the end of `text`: a long text is decoded in many pieces, and a fresh
+// copy of each piece would cycle memory through the allocator, which hands it back to the
+// system and takes it again, page by page.
+void AppendPiece(TextEncoding encoding, QByteArrayView bytes, QString &text)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
-}
-
-QString DecodePiece(TextEncoding encoding, QByteArrayView bytes)
-{
-    switch (encoding) {
-    case TextEncoding::Utf8Bom:
-        return DecodeWith(QStringConverter::Utf8, bytes);
-    case TextEncoding::Utf16LeBom:
-        return DecodeWith(QStringConverter::Utf16LE, bytes);
-    case TextEncoding::Utf16BeBom:
-        return DecodeWith(QStringConverter::Utf16BE, bytes);
-    case TextEncoding::Ansi:
-        break;
+    if (encoding == TextEncoding::Ansi) {
+        CodePage::AppendFromAnsi(bytes, text);
+        return;
     }
-    return CodePage::FromAnsi(bytes);
+    const QStringConverter::Encoding unicode = encoding == TextEncoding::Utf8Bom      ? QStringConverter::Utf8
+                                               : encoding == TextEncoding::Utf16LeBom ? QStringConverter::Utf16LE
+                                                                                      : QStringConverter::Utf16BE;
+    QStringDecoder decoder(unicode, QStringConverter::Flag::Stateless);
+    AppendDecoded(decoder, bytes, text);
 }
 
 // Decodes text that comes in pieces. Only whole lines are decoded: a CR or LF is never part of
@@ -68,7 +64,12 @@ class PieceDecoder {
 public:
     PieceDecoder(TextEncoding encoding, qsizetype byteCount) : decoded_{QString(), encoding}
     {
-        decoded_.text.reserve(IsUtf16(encoding) ? byteCount / 2 : byteCount);
+        // A little beyond the text: a decoder asks for room for its worst case.
+        constexpr qsizetype kDecoderSlack = 16;
+        decoded_.text.reserve((IsUtf16(encoding) ? byteCount / 2 : byteCount) + kDecoderSlack);
+        // A long listing's text takes tens of megabytes of fresh memory, written once front to
+        // back: on huge pages its first touch costs a few faults instead of one per small page.
+        AskForHugePages(decoded_.text.constData(), std::size_t(decoded_.text.capacity()) * sizeof(QChar));
     }
 
     // False once a NUL has ended the text: later pieces don't matter.
@@ -109,7 +110,7 @@ private:
     void Decode(QByteArrayView bytes)
     {
         const qsizetype decodedBefore = decoded_.text.size();
-        decoded_.text += DecodePiece(decoded_.encoding, bytes);
+        AppendPiece(decoded_.encoding, bytes, decoded_.text);
         const qsizetype nul = decoded_.text.indexOf(QChar(u'\0'), decodedBefore);
         if (nul >= 0) {
             decoded_.text.truncate(nul);
@@ -143,21 +144,23 @@ Result<std::optional<DecodedText>> ReadText(const QString &path, const std::func
     if (const Result<> opened = OpenFile(file, QIODevice::ReadOnly); !opened.Ok())
         return Fail(opened.Error());
     int readError = 0;
+    // One buffer for every piece, for the reason AppendPiece gives.
+    QByteArray buffer(PieceBytes, Qt::Uninitialized);
     const auto readPiece = [&] {
         errno = 0;
-        QByteArray bytes = file.read(PieceBytes);
+        const qint64 got = file.read(buffer.data(), PieceBytes);
         if (file.error() != QFileDevice::NoError && readError == 0)
             readError = errno != 0 ? errno : EIO;
-        return bytes;
+        return QByteArrayView(buffer.constData(), std::max<qint64>(got, 0));
     };
-    QByteArray piece = readPiece();
+    QByteArrayView piece = readPiece();
     const ByteOrderMark mark = MarkOf(piece);
     const qint64 bodyBytes = file.size() - mark.size;
     // An 8-bit byte gives at most one code unit, two UTF-16 bytes give one.
     if (maxUnits >= 0 && (IsUtf16(mark.encoding) ? bodyBytes / 2 : bodyBytes) > maxUnits)
         return Fail(SystemErrorText(EFBIG) + u' ' + path);
     PieceDecoder decoder(mark.encoding, bodyBytes);
-    piece.remove(0, mark.size);
+    piece = piece.sliced(mark.size);
     while (!piece.isEmpty() && decoder.Add(piece)) {
         if (betweenPieces && !betweenPieces())
             return std::optional<DecodedText>();

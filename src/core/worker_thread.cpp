@@ -68,7 +68,7 @@ private:
             const std::filesystem::path root = std::move(pending_.front());
             pending_.pop_front();
             lock.unlock();
-            RemoveTree(root);
+            RemoveTreeOnTwoThreads(root);
             lock.lock();
         }
         running_ = false;

@@ -14,7 +14,7 @@ namespace zelq {
 void RunOnWorkerThread(const std::function<void()> &job, const std::function<void()> &meanwhile,
                        std::chrono::milliseconds interval);
 
-// Removes `root` with everything below it (see RemoveTree) on a thread of its own, so that
+// Removes `root` with everything below it (see RemoveTreeOnTwoThreads) in the background, so that
 // nobody waits for it: deleting many files can take far longer than making them. Removals run
 // one after another, in the order asked for.
 void RemoveTreeInBackground(std::filesystem::path root);

@@ -288,6 +288,12 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/ro/same.txt")), "same"));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro/same.txt")), QFile::ReadOwner));
         QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/ro")), QFile::ReadOwner | QFile::ExeOwner));
+        // Folders their owner may not list, or not even enter, until the removal lets them.
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/unlisted/file.txt")), "unlisted"));
+        QVERIFY(
+            QFile::setPermissions(scene.Source(QStringLiteral("/res/unlisted")), QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/closed/deeper/file.txt")), "closed"));
+        QVERIFY(QFile::setPermissions(scene.Source(QStringLiteral("/res/closed")), QFile::Permissions()));
         QVERIFY(QFile::link(scene.outside, scene.Source(QStringLiteral("/res/outside"))));
         // A folder of another user, which "nobody" can't empty.
         access.reset();
@@ -300,6 +306,45 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("/res folder"), QStringLiteral("/res/locked folder"),
                               QStringLiteral("/res/locked/kept.txt = kept")}));
         QCOMPARE(ReadFile(scene.outside + QStringLiteral("/data.txt")), QByteArray("outside data"));
+    }
+
+    void removalNeverFollowsLinks_data()
+    {
+        QTest::addColumn<bool>("twoThreads");
+        QTest::newRow("one thread") << false;
+        QTest::newRow("two threads") << true;
+    }
+
+    // Folders side by side, as the background removal shares them out between two threads,
+    // each with links to what lies outside the tree.
+    void removalNeverFollowsLinks()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("the tree's links are POSIX symbolic links");
+#endif
+        QFETCH(bool, twoThreads);
+        QTemporaryDir root;
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        QVERIFY(WriteFile(outside + QStringLiteral("/data.txt"), "outside data"));
+        const QString tree = root.filePath(QStringLiteral("tree"));
+        for (int i = 0; i < 6; ++i) {
+            const QString folder = tree + QStringLiteral("/res/d%1").arg(i);
+            QVERIFY(WriteFile(folder + QStringLiteral("/file.txt"), "file"));
+            QVERIFY(WriteFile(folder + QStringLiteral("/deeper/more.txt"), "more"));
+            QVERIFY(QFile::link(outside, folder + QStringLiteral("/outside_folder")));
+            QVERIFY(QFile::link(outside + QStringLiteral("/data.txt"), folder + QStringLiteral("/outside_file")));
+        }
+        QVERIFY(QFile::link(outside, tree + QStringLiteral("/res/outside_folder")));
+        QVERIFY(QFile::setPermissions(tree + QStringLiteral("/res/d3"), QFile::ReadOwner | QFile::ExeOwner));
+
+        if (twoThreads)
+            RemoveTreeOnTwoThreads(NativePath(tree));
+        else
+            RemoveTree(NativePath(tree));
+        QVERIFY(!QFileInfo::exists(tree));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("data.txt")});
+        QCOMPARE(ReadFile(outside + QStringLiteral("/data.txt")), QByteArray("outside data"));
     }
 
     // The merge returns once the files are in place: the temporary tree is renamed aside at
@@ -768,6 +813,10 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Source(changed), "new caf\xE9"));
         QVERIFY(WriteFile(scene.Target(changed), "old caf\xE9"));
         QVERIFY(WriteFile(scene.Source(fresh), "fresh"));
+        // Found unchanged by its name in its folder, like any other.
+        const std::string same = "/res/\xFF\xFE/s\xE9me.txt";
+        QVERIFY(WriteFile(scene.Source(same), "same"));
+        QVERIFY(WriteFile(scene.Target(same), "same"));
 
         QStringList expected{Native(QStringLiteral("/res/caf\\xE9.txt")),
                              Native(QStringLiteral("/res/\\xFF\\xFE/name.txt"))};
@@ -777,6 +826,8 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(scene.Target(changed)), QByteArray("new caf\xE9"));
         QCOMPARE(ReadFile(BackupName(scene.Target(changed))), QByteArray("old caf\xE9"));
         QCOMPARE(ReadFile(scene.Target(fresh)), QByteArray("fresh"));
+        QCOMPARE(ReadFile(scene.Target(same)), QByteArray("same"));
+        QVERIFY(!fs::exists(BackupName(scene.Target(same))));
         if (mode == Mode::Normal) {
             QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
         } else {
