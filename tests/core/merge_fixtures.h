@@ -11,10 +11,6 @@
 #include <fstream>
 #include <iterator>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 #include "brx_files.h"
 
 // Helpers the compare-and-merge tests share: small trees on disk and what a merge reported.
@@ -50,26 +46,6 @@ inline QByteArray ReadFile(const std::filesystem::path &path)
 {
     std::ifstream file(path, std::ios::binary);
     return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(file), {}));
-}
-
-// A symbolic link at `link` to the folder `target`: a link of the file system on every
-// platform, where QFile::link would make a shortcut file on Windows. False where the system
-// makes none.
-inline bool MakeFolderLink(const QString &target, const QString &link)
-{
-#ifdef Q_OS_WIN
-    const QString nativeLink = QDir::toNativeSeparators(link);
-    const QString nativeTarget = QDir::toNativeSeparators(target);
-    const auto *linkUnits = reinterpret_cast<const wchar_t *>(nativeLink.utf16());
-    if (!::CreateSymbolicLinkW(linkUnits, reinterpret_cast<const wchar_t *>(nativeTarget.utf16()),
-                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
-        return false;
-    // Wine answers success and makes a plain folder.
-    const DWORD attributes = ::GetFileAttributesW(linkUnits);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-#else
-    return QFile::link(target, link);
-#endif
 }
 
 inline QString LinkText(const QString &path)

@@ -3,10 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-#include <system_error>
-
 #include "atomic_file.h"
+#include "symbolic_link.h"
 
 using namespace zelq;
 
@@ -44,18 +42,11 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("old");
         file.close();
-#ifdef Q_OS_WIN
-        // A symbolic link of the file system; QFile::link would make a shortcut file.
-        std::error_code error;
-        std::filesystem::create_symlink(target.toStdU16String(), link.toStdU16String(), error);
-        if (error)
-            QSKIP(qPrintable(u"symbolic links need a privilege this account lacks: "_qs
-                             + QString::fromStdString(error.message())));
-#else
+#ifndef Q_OS_WIN // Windows files have no permission bits
         const QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
         QVERIFY(file.setPermissions(permissions));
-        QVERIFY(QFile::link(target, link));
 #endif
+        PLANT_LINK(target, link);
 
         QVERIFY(WriteFileAtomically(link, "new").Ok());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);

@@ -11,6 +11,7 @@
 #include "merge_fixtures.h"
 #include "native_path.h"
 #include "program_paths.h"
+#include "symbolic_link.h"
 #include "temporary_names.h"
 #include "unprivileged_access.h"
 #include "worker_thread.h"
@@ -384,12 +385,7 @@ private Q_SLOTS:
         QVERIFY(WriteFile(out + QStringLiteral("/tmp/res/c.txt"), "the user's"));
         QVERIFY(WriteFile(out + QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt"), "not directly in the folder"));
         QVERIFY(WriteFile(out + QStringLiteral("/.~zelqtmp-a-file"), "a file, not a folder"));
-#ifdef Q_OS_WIN
-        if (!MakeFolderLink(outside, out + QStringLiteral("/.~zelqgone-link")))
-            QSKIP("this system makes no symbolic links here (Wine answers success and makes a folder)");
-#else
-        QVERIFY(MakeFolderLink(outside, out + QStringLiteral("/.~zelqgone-link")));
-#endif
+        PLANT_LINK(outside, out + QStringLiteral("/.~zelqgone-link"));
         const QStringList outsideBefore = Snapshot(outside);
 
         RemoveLeftoverTemporaryFolders(out);
@@ -864,12 +860,7 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.outside + QStringLiteral("/gui/a.png"), "outside a"));
         QVERIFY(QDir().mkpath(QFileInfo(scene.Target(linked)).path()));
         const QString linkTarget = linked == u"/res" ? scene.outside : scene.outside + QStringLiteral("/gui");
-#ifdef Q_OS_WIN
-        if (!MakeFolderLink(linkTarget, scene.Target(linked)))
-            QSKIP("this system makes no symbolic links here (Wine answers success and makes a folder)");
-#else
-        QVERIFY(MakeFolderLink(linkTarget, scene.Target(linked)));
-#endif
+        PLANT_LINK(linkTarget, scene.Target(linked));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/a.png")), "new a"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/b.png")), "new b"));
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/fine.txt")), "fine"));

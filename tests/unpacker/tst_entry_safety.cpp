@@ -6,6 +6,7 @@
 #include "entry_extraction.h"
 #include "package_listing.h"
 #include "safe_entry_path.h"
+#include "symbolic_link.h"
 #include "test_packages.h"
 
 #ifdef _WIN32
@@ -14,10 +15,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#else
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 #endif
 
 using namespace zelq;
@@ -84,30 +81,14 @@ QString MakeJunction(const QString &target, const QString &link)
 QString MakeLink(LinkKind kind, const QString &target, const QString &link)
 {
 #ifdef _WIN32
-    const QString absoluteTarget = QDir::cleanPath(QFileInfo(link).dir().absoluteFilePath(target));
-    QString reason;
     if (kind == LinkKind::Junction) {
-        reason = MakeJunction(absoluteTarget, link);
-    } else {
-        const DWORD flags = (QFileInfo(absoluteTarget).isDir() ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)
-                            | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
-        if (!::CreateSymbolicLinkW(NativeWide(link).c_str(), NativeWide(target).c_str(), flags))
-            reason = QStringLiteral("this system makes no symbolic links here (error %1)").arg(::GetLastError());
+        const QString reason = MakeJunction(QDir::cleanPath(QFileInfo(link).dir().absoluteFilePath(target)), link);
+        return reason.isEmpty() ? test::NotALinkReason(link) : reason;
     }
-    if (!reason.isEmpty())
-        return reason;
-    // Wine answers success and makes nothing.
-    const DWORD attributes = ::GetFileAttributesW(NativeWide(link).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return QStringLiteral("the system said it made the link, but %1 is no reparse point (Wine makes none)")
-            .arg(link);
-    return {};
 #else
     Q_ASSERT(kind == LinkKind::Symbolic);
-    if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0)
-        return {};
-    return QString::fromLocal8Bit(strerror(errno));
 #endif
+    return test::MakeSymbolicLink(target, link);
 }
 
 std::filesystem::path FsPath(const QString &path)
