@@ -10,7 +10,9 @@
 #include "native_path.h"
 #include "temporary_names.h"
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -47,6 +49,23 @@ std::optional<fs::path> CreateUnderFreeName(const fs::path &target, Create creat
     return std::nullopt;
 }
 
+#ifdef Q_OS_WIN
+// A rename by the system itself: the standard library's asks it to copy across volumes, which
+// it does for a file without keeping the target whole and refuses for a folder, and turns
+// every failure but "access denied" into an input/output error.
+void Rename(const fs::path &from, const fs::path &to, std::error_code &error)
+{
+    error.clear();
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return;
+    const DWORD code = ::GetLastError();
+    error = code == ERROR_NOT_SAME_DEVICE ? std::make_error_code(std::errc::cross_device_link)
+                                          : std::error_code(int(code), std::system_category());
+}
+#else
+void Rename(const fs::path &from, const fs::path &to, std::error_code &error) { fs::rename(from, to, error); }
+#endif
+
 void CreateFreshDirectory(const fs::path &path, std::error_code &error)
 {
     if (!fs::create_directory(path, error) && !error)
@@ -70,9 +89,14 @@ void CopyAnyEntry(const fs::path &from, fs::file_status status, const fs::path &
     if (fs::is_symlink(status)) {
         fs::copy_symlink(from, to, error);
     } else if (fs::is_directory(status)) {
+        // Entry by entry: the mingw library's fs::copy refuses to copy a folder into another
+        // folder of the same drive ("File exists").
         CreateFreshDirectory(to, error);
-        if (!error)
-            fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+        for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+            const fs::file_status childStatus = LinkStatus(*it, error);
+            if (!error)
+                CopyAnyEntry(it->path(), childStatus, to / it->path().filename(), error);
+        }
     } else {
         CopyFileKeepingTime(from, to, error);
     }
@@ -116,7 +140,7 @@ Result<> BackUp(const fs::path &target)
         staged = StageCopy(target, target, error);
     if (!staged)
         return Fail(FailureText(error, target));
-    fs::rename(*staged, backup, error);
+    Rename(*staged, backup, error);
     if (error) {
         DiscardQuietly(*staged);
         return Fail(FailureText(error, backup));
@@ -128,7 +152,7 @@ Result<> BackUp(const fs::path &target)
 Result<> PutInPlace(const fs::path &staged, const fs::path &to)
 {
     std::error_code error;
-    fs::rename(staged, to, error);
+    Rename(staged, to, error);
     if (!error)
         return {};
     DiscardQuietly(staged);
@@ -151,7 +175,7 @@ Result<> MoveAcrossVolumes(const fs::path &from, const fs::path &to)
 Result<> Move(const fs::path &from, const fs::path &to)
 {
     std::error_code error;
-    fs::rename(from, to, error);
+    Rename(from, to, error);
     if (error == std::errc::cross_device_link)
         return MoveAcrossVolumes(from, to);
     if (error)

@@ -117,10 +117,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, caseDir);
         QFETCH(Mode, mode);
-#ifdef Q_OS_WIN
-        if (caseDir.endsWith(u"/empty_new_directories") && mode == Mode::AlternativeFolder)
-            QSKIP("open on Windows: new empty folders of an alternative folder are not copied under Wine");
-#endif
         const QSettings options(caseDir + QStringLiteral("/case.ini"), QSettings::IniFormat);
         QTemporaryDir root;
         MergeScene scene(root.path(), mode, options.value(QStringLiteral("case/backups")).toBool());
