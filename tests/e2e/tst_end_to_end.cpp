@@ -80,6 +80,16 @@ class TestEndToEnd : public QObject, public MainWindowFixture {
         return packer.waitForFinished() && packer.exitCode() == 0 && QFile::exists(package);
     }
 
+    // Copies the demo packages into `packages` (made if missing); false when one could not be.
+    bool CopyDemoPackages(const QString &packages) const
+    {
+        const QDir demo(binDir + u"/res_packages"_qs);
+        bool copied = QDir().mkpath(packages);
+        for (const QString &name : demo.entryList(QDir::Files))
+            copied = QFile::copy(demo.filePath(name), packages + u'/' + name) && copied;
+        return copied;
+    }
+
     static QStringList FilesBelow(const QString &root)
     {
         QStringList files;
@@ -99,9 +109,7 @@ private Q_SLOTS:
         // shortcut files on Windows, so the demo packages are copied.
         qputenv("PATH", (QDir::toNativeSeparators(binDir) + u';' + qEnvironmentVariable("PATH")).toLocal8Bit());
         QVERIFY(QFile::copy(binDir + u"/zelqunpack.exe"_qs, folder->Unpacker()));
-        const QDir demo(binDir + u"/res_packages"_qs);
-        for (const QString &name : demo.entryList(QDir::Files))
-            QVERIFY(QFile::copy(demo.filePath(name), folder->File(u"res_packages/"_qs + name)));
+        QVERIFY(CopyDemoPackages(folder->File(u"res_packages"_qs)));
 #else
         QVERIFY(QFile::copy(binDir + u"/zelqunpack"_qs, folder->File(u"zelqunpack"_qs)));
         QDir(folder->Path()).rmdir(u"res_packages"_qs);
@@ -208,8 +216,9 @@ private Q_SLOTS:
 
     void hostilePackagesFolderNameRunsNothing()
     {
+        // A copy of the demo packages: QFile::link makes a shortcut file on Windows.
         const QString hostile = folder->File(u"a'b $(touch x) %PATH% ;c"_qs);
-        QVERIFY(QFile::link(binDir + u"/res_packages"_qs, hostile));
+        QVERIFY(CopyDemoPackages(hostile));
         TF_Main &main = Start();
         PackDir = hostile;
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
@@ -225,10 +234,7 @@ private Q_SLOTS:
     void updateShowsAndUnpacksWhatChanged()
     {
         const QString packages = folder->File(u"packages"_qs);
-        QVERIFY(QDir().mkpath(packages));
-        const QDir demo(binDir + u"/res_packages"_qs);
-        for (const QString &name : demo.entryList(QDir::Files))
-            QVERIFY(QFile::copy(demo.filePath(name), packages + u'/' + name));
+        QVERIFY(CopyDemoPackages(packages));
         const QString patch = packages + u"/patch_02.pkg"_qs;
         QVERIFY(Pack(patch, {{u"extra/a.txt"_qs, "first a"},
                              {u"extra/b.txt"_qs, "first b"},
