@@ -10,10 +10,8 @@ if(CMAKE_CROSSCOMPILING)
   # Tests that also run in a Russian Windows (ANSI 1251, OEM 866), where Cyrillic folder names
   # have OEM bytes: Wine takes its locale from the environment.
   set(ZELQ_WINE_RUSSIAN_TESTS tst_listing_script tst_process_runner)
-  # Not yet ported to Windows, each for its reason (ctest lists them as "Not Run (Disabled)"):
-  # - tst_compare_and_merge_kill: kills a merging child process and looks at what is left; under
-  #   Wine the child isn't seen to end, and the test runs into its time-out.
-  set(ZELQ_WINE_DISABLED_TESTS tst_compare_and_merge_kill)
+  # Tests whose thousands of file operations take Wine minutes (the kill test: 4 to 5).
+  set(ZELQ_WINE_SLOW_TESTS tst_compare_and_merge_kill)
 endif()
 
 # A Unix path as the programs see it under Wine (its Z: drive is the root), or the path

@@ -38,7 +38,7 @@ Result<QByteArray> ListingScript::BatchText(const QString &unpackerExe, const QS
             return Fail(path->Error());
     }
     return "Echo off\r\n" + unpacker.Value() + ' ' + option.toLatin1() + ' ' + packages.Value() + " > "
-           + contents.Value() + "\r\nErase /q /f \"%~nx0\"\r\n";
+           + contents.Value() + "\r\nErase /q /f \"%~f0\" & exit /b %ERRORLEVEL%\r\n";
 }
 
 Result<ListingCommand> ListingScript::Command(const QString &unpackerExe, const QString &packDir,

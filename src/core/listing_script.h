@@ -29,8 +29,10 @@ public:
                                           const QString &contentsFile, const QString &scriptPath,
                                           const QString &option = QStringLiteral("-l"));
 
-    // The batch script's bytes: paths in the OEM code page, CR LF line ends; the last line
-    // removes the script itself. A path with a character the OEM code page lacks fails with
+    // The batch script's bytes: paths in the OEM code page, CR LF line ends. The last line
+    // removes the script itself by its full path, whatever folder cmd runs in, and ends cmd
+    // with the unpacker's exit status (%ERRORLEVEL% is read before the line runs), so that
+    // a failed listing is seen as one. A path with a character the OEM code page lacks fails with
     // the system's text for it and the path: written with a stand-in character, it would name
     // another file.
     static Result<QByteArray> BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,

@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "job_paths.h"
 #include "listing_snapshot.h"
+#include "system_error.h"
 
 namespace zelq {
 
@@ -55,7 +56,8 @@ LoadJob::LongListing LoadJob::RunLongListing()
     const ListingCommand &command = made.Value();
     if (!command.script.isEmpty() && !WriteFileAtomically(inputs_.listingScript, command.script).Ok())
         return LongListing::None;
-    const Result<WaitEnd> run = runner_.RunToFile(command.program, command.arguments, command.outputFile);
+    const Result<WaitEnd> run =
+        runner_.RunToFile(command.program, command.arguments, command.outputFile, inputs_.unpackerExe);
     if (run.Ok() && run.Value() == WaitEnd::Interrupted)
         return LongListing::Quit;
     if (!run.Ok()) {
@@ -83,7 +85,7 @@ Result<WaitEnd> LoadJob::RunListing() const
     if (!command_.Ok())
         return Fail(command_.Error());
     const ListingCommand &command = command_.Value();
-    return runner_.RunToFile(command.program, command.arguments, command.outputFile);
+    return runner_.RunToFile(command.program, command.arguments, command.outputFile, inputs_.unpackerExe);
 }
 
 Result<> LoadJob::CheckListingRun(const Result<WaitEnd> &run) const
@@ -91,6 +93,10 @@ Result<> LoadJob::CheckListingRun(const Result<WaitEnd> &run) const
     if (run.Ok() || ListingFileReportsError(inputs_.contentsFile))
         return {};
     QFile::remove(inputs_.contentsFile);
+    // Inside the script an unpacker that is not there only shows as the shell's exit status.
+    if (command_.Ok() && !command_.Value().script.isEmpty())
+        if (Result<> found = CheckExists(inputs_.unpackerExe); !found.Ok())
+            return found;
     return Fail(run.Error());
 }
 

@@ -77,12 +77,12 @@ struct ProcessEnd {
     enum class Kind {
         Finished,      // it ran and ended by itself: see exitCode
         FailedToStart, // it could not be started: see startError
-        Crashed,       // a signal ended it: see signal
+        Crashed,       // a signal or an exception ended it: see crashCode
         Interrupted,   // the wait was ended by InterruptWaits; the program runs on
     };
     Kind kind = Kind::Finished;
     int exitCode = 0;
-    int signal = 0;
+    int crashCode = 0;  // the signal's number, or the exception's code on Windows
     QString startError; // the system's text, a blank, the path concerned
 };
 
@@ -94,12 +94,13 @@ ProcessEnd NotStarted(const QString &reason)
     return end;
 }
 
-QString SignalText(int signal)
+// Why a crashed program ended: the signal on Unix, the exception's code on Windows.
+QString CrashText(int code)
 {
 #ifdef Q_OS_UNIX
-    return QString::fromLocal8Bit(::strsignal(signal));
+    return QString::fromLocal8Bit(::strsignal(code));
 #else
-    return QStringLiteral("Signal %1").arg(signal);
+    return QStringLiteral("Exception 0x") + QString::number(uint(code), 16).toUpper().rightJustified(8, u'0');
 #endif
 }
 
@@ -145,7 +146,7 @@ ProcessEnd Run(const QString &program, const QStringList &arguments, const QStri
         end.kind = ProcessEnd::Kind::Interrupted;
     } else if (process->exitStatus() == QProcess::CrashExit) {
         end.kind = ProcessEnd::Kind::Crashed;
-        end.signal = process->exitCode(); // on a crash QProcess gives the signal's number
+        end.crashCode = process->exitCode(); // QProcess gives it as the exit code
     } else {
         end.exitCode = process->exitCode();
     }
@@ -168,17 +169,17 @@ Result<WaitEnd> ProcessRunner::RunAndWait(const QString &program, const QStringL
 }
 
 Result<WaitEnd> ProcessRunner::RunToFile(const QString &program, const QStringList &arguments,
-                                         const QString &outputFile)
+                                         const QString &outputFile, const QString &endOf)
 {
     const ProcessEnd end = Run(program, arguments, outputFile);
     switch (end.kind) {
     case ProcessEnd::Kind::FailedToStart:
         return Fail(end.startError);
     case ProcessEnd::Kind::Crashed:
-        return Fail(SignalText(end.signal) + u' ' + program);
+        return Fail(CrashText(end.crashCode) + u' ' + endOf);
     case ProcessEnd::Kind::Finished:
         if (end.exitCode != 0)
-            return Fail(QStringLiteral("Exit status %1 %2").arg(end.exitCode).arg(program));
+            return Fail(QStringLiteral("Exit status %1 %2").arg(end.exitCode).arg(endOf));
         break;
     case ProcessEnd::Kind::Interrupted:
         break;

@@ -11,7 +11,8 @@ class ProcessRunner final : public ChildRunner {
 public:
     Result<WaitEnd> RunAndWait(const QString &program, const QStringList &arguments) override;
     // Also fails with "Exit status N" or the signal's name, then the program.
-    Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override;
+    Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile,
+                              const QString &endOf) override;
     // Ends every wait in progress, of any ProcessRunner.
     void InterruptWaits() override;
 };

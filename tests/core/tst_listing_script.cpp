@@ -22,7 +22,7 @@ private Q_SLOTS:
                  QByteArray("Echo off\r\n"
                             "\"C:\\Tools\\Lister\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
                             "\"C:\\Tools\\Lister\\zelq_packages_contents\"\r\n"
-                            "Erase /q /f \"%~nx0\"\r\n"));
+                            "Erase /q /f \"%~f0\" & exit /b %ERRORLEVEL%\r\n"));
     }
 
     // A path the OEM code page can't hold is refused by name: with a stand-in character in
@@ -80,7 +80,7 @@ private Q_SLOTS:
             QByteArray("Echo off\r\n"
                        "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
                        "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelq_packages_contents\"\r\n"
-                       "Erase /q /f \"%~nx0\"\r\n"));
+                       "Erase /q /f \"%~f0\" & exit /b %ERRORLEVEL%\r\n"));
     }
 
     // cmd gets the script's path as one quoted word that it strips exactly once (/s).

@@ -15,6 +15,21 @@
 using namespace zelq;
 using namespace zelq::test;
 
+namespace {
+
+// How the unpacker of a listing run ends, after writing its output.
+enum class Ending {
+    Missing,       // there is no unpacker
+    NotExecutable, // Unix: a script without the right to run
+    ForeignFormat, // Unix: an executable file of no format the system knows
+    Crash,
+    Exit, // with the row's exit status
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
 // Failures that must speak: one message box with the system's text and the path concerned.
 class TestFailureMessages : public QObject, public MainWindowFixture {
     Q_OBJECT
@@ -22,14 +37,31 @@ class TestFailureMessages : public QObject, public MainWindowFixture {
     // The tree as paths in pre-order, to see whether a load replaced it.
     QStringList TreePaths() const { return PreOrderPaths(FindControl<ContentTreeView>(*window, u"VT"_qs)->Tree()); }
 
-    void WriteUnpacker(const QByteArray &script, bool executable)
+    // Puts an unpacker into the program folder that writes `output` and ends as `ending` says.
+    // On Unix it is a shell script; on Windows, where the listing script runs it through cmd,
+    // a copy of a stand-in program.
+    void PlantUnpacker(const QByteArray &output, Ending ending, int exitStatus)
     {
         const QString unpacker = window->Paths().UnpackerExe;
+        QFile::remove(unpacker);
+        if (ending == Ending::Missing)
+            return;
+#ifdef Q_OS_WIN
+        const QString standIn = qEnvironmentVariable("ZELQ_BIN_DIR") + u"/zelq_stand_in_unpacker.exe"_qs;
+        QVERIFY2(QFile::copy(standIn, unpacker), qPrintable(standIn));
+        qputenv("ZELQ_STAND_IN_OUTPUT", output);
+        qputenv("ZELQ_STAND_IN_EXIT", ending == Ending::Crash ? "0xC0000005" : QByteArray::number(exitStatus));
+#else
+        QByteArray script = ending == Ending::ForeignFormat ? QByteArray() : QByteArray("#!/bin/sh\n");
+        script += "printf '%s' '" + output + "'\n";
+        script +=
+            ending == Ending::Crash ? QByteArray("kill -SEGV $$\n") : "exit " + QByteArray::number(exitStatus) + '\n';
         ProgramFolder::WriteFile(unpacker, script);
         QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-        if (executable)
+        if (ending != Ending::NotExecutable)
             permissions |= QFile::ExeOwner;
         QVERIFY(QFile::setPermissions(unpacker, permissions));
+#endif
     }
 
 private Q_SLOTS:
@@ -37,44 +69,52 @@ private Q_SLOTS:
 
     void listingRun_data()
     {
-        QTest::addColumn<QByteArray>("unpacker");
-        QTest::addColumn<bool>("executable");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<int>("exitStatus");
         QTest::addColumn<QString>("message");  // %1 stands for the unpacker's path; empty for none
         QTest::addColumn<QStringList>("tree"); // empty: the old tree is kept
-        QTest::newRow("not executable") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\n") << false
+        QTest::newRow("missing") << QByteArray() << Ending::Missing << 0 << u"No such file or directory %1"_qs
+                                 << QStringList();
+#ifndef Q_OS_WIN
+        QTest::newRow("not executable") << QByteArray("new/x\n") << Ending::NotExecutable << 0
                                         << u"Permission denied %1"_qs << QStringList();
         // Without the shell in between, a file of a foreign format never runs as a script.
-        QTest::newRow("wrong format") << QByteArray("printf 'new/x\\n'\n") << true << u"Exec format error %1"_qs
-                                      << QStringList();
-        QTest::newRow("crashes") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\nkill -SEGV $$\n") << true
-                                 << u"Segmentation fault %1"_qs << QStringList();
-        QTest::newRow("exits non-zero") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\nexit 3\n") << true
-                                        << u"Exit status 3 %1"_qs << QStringList();
-        QTest::newRow("its own error line wins") << QByteArray("#!/bin/sh\nprintf '[ERROR] no packages\\n'\nexit 1\n")
-                                                 << true << u"[ERROR] no packages"_qs << QStringList();
-        QTest::newRow("success") << QByteArray("#!/bin/sh\nprintf 'new/x\\n'\n") << true << QString()
+        QTest::newRow("wrong format") << QByteArray("new/x\n") << Ending::ForeignFormat << 0
+                                      << u"Exec format error %1"_qs << QStringList();
+        const QString crash = u"Segmentation fault %1"_qs;
+#else
+        const QString crash = u"Exception 0xC0000005 %1"_qs;
+#endif
+        QTest::newRow("crashes") << QByteArray("new/x\n") << Ending::Crash << 0 << crash << QStringList();
+        QTest::newRow("exits non-zero") << QByteArray("new/x\n") << Ending::Exit << 3 << u"Exit status 3 %1"_qs
+                                        << QStringList();
+        QTest::newRow("its own error line wins")
+            << QByteArray("[ERROR] no packages\n") << Ending::Exit << 1 << u"[ERROR] no packages"_qs << QStringList();
+        QTest::newRow("success") << QByteArray("new/x\n") << Ending::Exit << 0 << QString()
                                  << QStringList{u"res"_qs, u"res/new"_qs, u"res/new/x"_qs};
         QTest::newRow("a really empty listing is an empty tree")
-            << QByteArray("#!/bin/sh\n") << true << QString() << QStringList{u"<empty>"_qs};
+            << QByteArray() << Ending::Exit << 0 << QString() << QStringList{u"<empty>"_qs};
     }
 
     // "Load contents" through the real process runner.
     void listingRun()
     {
-        QFETCH(QByteArray, unpacker);
-        QFETCH(bool, executable);
+        QFETCH(QByteArray, output);
+        QFETCH(Ending, ending);
+        QFETCH(int, exitStatus);
         QFETCH(QString, message);
         QFETCH(QStringList, tree);
         SetUp(/*standInPrograms=*/false);
         TF_Main &main = Start();
         FindControl<ContentTreeView>(main, u"VT"_qs)->Model()->SetTree(TreeOf({u"old/y"_qs}));
         const QStringList oldTree = TreePaths();
-        WriteUnpacker(unpacker, executable);
+        PlantUnpacker(output, ending, exitStatus);
 
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
 
         const QStringList expectedMessages =
-            message.isEmpty() ? QStringList() : QStringList{message.arg(main.Paths().UnpackerExe)};
+            message.isEmpty() ? QStringList() : QStringList{message.replace(u"%1"_qs, main.Paths().UnpackerExe)};
         QCOMPARE(prompts->messages, expectedMessages);
         if (tree.isEmpty())
             QCOMPARE(TreePaths(), oldTree);
@@ -83,6 +123,7 @@ private Q_SLOTS:
         QVERIFY(!Busy);
         QVERIFY(FindControl<QPushButton>(main, u"Btn_GetContents"_qs)->isEnabled());
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
+        QVERIFY(!QFile::exists(main.Paths().ListingScript));
     }
 
     void fileManagerFailure_data()

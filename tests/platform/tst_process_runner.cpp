@@ -114,6 +114,47 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith("\xEF\xBB\xBF") && text.contains("\r\n") && !text.contains("[ERROR]"),
                  text.left(200).constData());
     }
+
+    // The listing script ends cmd as the unpacker ended and removes itself, whatever folder
+    // cmd runs in.
+    void listingScriptPassesOnTheUnpackersEnd_data()
+    {
+        QTest::addColumn<QByteArray>("exitCode");
+        QTest::addColumn<QString>("failure"); // %1 the unpacker; empty for none
+        QTest::newRow("success") << QByteArray("0") << QString();
+        QTest::newRow("exit status") << QByteArray("3") << u"Exit status 3 %1"_qs;
+        QTest::newRow("exception") << QByteArray("0xC0000005") << u"Exception 0xC0000005 %1"_qs;
+    }
+    void listingScriptPassesOnTheUnpackersEnd()
+    {
+        QFETCH(QByteArray, exitCode);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString folder = QDir::toNativeSeparators(dir.path());
+        const QString unpacker = folder + u"\\zelqunpack.exe"_qs;
+        QVERIFY(QFile::copy(BinDir() + u"\\zelq_stand_in_unpacker.exe"_qs, unpacker));
+        qputenv("ZELQ_STAND_IN_OUTPUT", "listed\n");
+        qputenv("ZELQ_STAND_IN_EXIT", exitCode);
+        const QString contents = folder + u"\\zelq_packages_contents"_qs;
+        const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
+        const ListingCommand command = ListingScript::Command(unpacker, folder, contents, script).Value();
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(command.script);
+        file.close();
+        QVERIFY(QDir::currentPath() != dir.path());
+
+        const Result<WaitEnd> run = ProcessRunner().RunToFile(command.program, command.arguments, {}, unpacker);
+
+        if (failure.isEmpty())
+            QVERIFY2(Ended(run), qPrintable(run.Error()));
+        else
+            QCOMPARE(run.Error(), failure.arg(unpacker));
+        QVERIFY2(!QFile::exists(script), "the script is still there");
+        QFile listing(contents);
+        QVERIFY(listing.open(QIODevice::ReadOnly));
+        QCOMPARE(listing.readAll(), QByteArray("listed\r\n"));
+    }
 #else
     // The system's own text for the error number, then the program: never a library's words
     // such as "execvp: Permission denied".
@@ -154,7 +195,7 @@ private Q_SLOTS:
             QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner
                                         | (executable ? QFile::ExeOwner : QFile::Permissions())));
         }
-        const Result<WaitEnd> run = ProcessRunner().RunToFile(path, {}, dir.filePath(u"out"_qs));
+        const Result<WaitEnd> run = ProcessRunner().RunToFile(path, {}, dir.filePath(u"out"_qs), path);
         if (failure.isEmpty())
             QVERIFY(Ended(run));
         else
@@ -171,7 +212,7 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("old content, longer than the new one");
         }
-        QVERIFY(Ended(ProcessRunner().RunToFile(u"/bin/sh"_qs, {u"-c"_qs, u"printf new"_qs}, output)));
+        QVERIFY(Ended(ProcessRunner().RunToFile(u"/bin/sh"_qs, {u"-c"_qs, u"printf new"_qs}, output, u"/bin/sh"_qs)));
         QFile file(output);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new"));
@@ -182,8 +223,32 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString output = dir.filePath(u"out"_qs);
         QVERIFY(QDir().mkdir(output));
-        const Result<WaitEnd> run = ProcessRunner().RunToFile(u"/bin/sh"_qs, {u"-c"_qs, u"exit 0"_qs}, output);
+        const Result<WaitEnd> run =
+            ProcessRunner().RunToFile(u"/bin/sh"_qs, {u"-c"_qs, u"exit 0"_qs}, output, u"/bin/sh"_qs);
         QCOMPARE(run.Error(), u"Is a directory "_qs + output);
+    }
+
+    // A shell that passes on another program's end: how it ended is told of that program,
+    // and a failed start of the shell of the shell itself.
+    void endsAreToldOfTheProgramPassingThemOn_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure"); // %1 the shell, %2 the program it ran
+        QTest::newRow("exit status") << u"/bin/sh"_qs << u"exit 3"_qs << u"Exit status 3 %2"_qs;
+        QTest::newRow("signal") << u"/bin/sh"_qs << u"kill -SEGV $$"_qs << u"Segmentation fault %2"_qs;
+        QTest::newRow("shell missing") << u"/nonexistent/sh"_qs << u"exit 0"_qs << u"No such file or directory %1"_qs;
+    }
+    void endsAreToldOfTheProgramPassingThemOn()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString unpacker = u"/opt/zelq/zelqunpack"_qs;
+        const Result<WaitEnd> run =
+            ProcessRunner().RunToFile(shell, {u"-c"_qs, command}, dir.filePath(u"out"_qs), unpacker);
+        QCOMPARE(run.Error(), failure.replace(u"%1"_qs, shell).replace(u"%2"_qs, unpacker));
     }
 
     void waitsForTheEndWhileEventsAreHandled()

@@ -26,7 +26,8 @@ public:
     {
         return Answer({program, arguments, {}});
     }
-    Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile) override
+    Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile,
+                              const QString & /*endOf*/) override
     {
         return Answer({program, arguments, outputFile});
     }
