@@ -26,6 +26,7 @@ struct Scene {
     Scene()
     {
         PlaceJobIn(root, inputs);
+        WriteFile(inputs.unpackerExe, {}); // there to be found; the runner stands in for its runs
         inputs.contentsFile = root.filePath(QStringLiteral("zelq_packages_contents"));
         inputs.listingScript = root.filePath(QStringLiteral("zelq-unpacker-gui.bat"));
         runner.log = &window.log;
@@ -183,6 +184,21 @@ private Q_SLOTS:
                               u"idle"_qs}));
         QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
         QVERIFY(!QFile::exists(scene.inputs.listingScript));
+    }
+
+    // Inside the script a missing unpacker only makes cmd end with 9009: the message says
+    // what is missing.
+    void missingUnpackerIsNamed()
+    {
+        Scene scene;
+        QVERIFY(QFile::remove(scene.inputs.unpackerExe));
+        scene.ListingRunLeaves("", u"Exit status 9009 "_qs + scene.inputs.unpackerExe);
+
+        QCOMPARE(scene.Run(), LoadEnd::TreeKept);
+
+        QCOMPARE(scene.window.log.value(scene.window.log.size() - 2),
+                 u"message: No such file or directory "_qs + scene.inputs.unpackerExe);
+        QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
     }
 #endif
 
