@@ -15,6 +15,37 @@
 
 using namespace zelq;
 
+#ifdef Q_OS_WIN
+namespace {
+
+// A program folder laid out as the program does it for a listing.
+struct ListingFolder {
+    QString unpacker;
+    QString contents;
+    QString script;
+    ListingCommand command;
+};
+// Copies `program` into `folder` as the unpacker and writes the listing script of the
+// packages in `packDir` beside it. The caller stops when the test has failed.
+void PrepareListing(const QString &folder, const QString &program, const QString &packDir, ListingFolder &listing)
+{
+    listing.unpacker = folder + u"\\zelqunpack.exe"_qs;
+    QFile original(program);
+    QVERIFY2(original.copy(listing.unpacker), qPrintable(original.errorString() + u' ' + listing.unpacker));
+    listing.contents = folder + u"\\zelq_packages_contents"_qs;
+    listing.script = folder + u"\\zelq-unpacker-gui.bat"_qs;
+    const Result<ListingCommand> made =
+        ListingScript::Command(listing.unpacker, packDir, listing.contents, listing.script);
+    QVERIFY2(made.Ok(), qPrintable(made.Error()));
+    listing.command = made.Value();
+    QFile file(listing.script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(listing.command.script), listing.command.script.size());
+}
+
+} // namespace
+#endif
+
 class TestProcessRunner : public QObject {
     Q_OBJECT
 
@@ -89,28 +120,18 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = QDir::toNativeSeparators(dir.filePath(folderName));
         QVERIFY(QDir().mkpath(folder));
-        const QString unpacker = folder + u"\\zelqunpack.exe"_qs;
-        QFile original(BinDir() + u"\\zelqunpack.exe"_qs);
-        QVERIFY2(original.copy(unpacker), qPrintable(original.errorString() + u' ' + unpacker));
+        ListingFolder listing;
+        PrepareListing(folder, BinDir() + u"\\zelqunpack.exe"_qs, BinDir() + u"\\res_packages"_qs, listing);
+        if (QTest::currentTestFailed())
+            return;
         // The unpacker finds its libraries in the build's program folder.
         qputenv("PATH", (BinDir() + u';' + qEnvironmentVariable("PATH")).toLocal8Bit());
-        const QString contents = folder + u"\\zelq_packages_contents"_qs;
-        const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
-        const Result<ListingCommand> made =
-            ListingScript::Command(unpacker, BinDir() + u"\\res_packages"_qs, contents, script);
-        QVERIFY2(made.Ok(), qPrintable(made.Error()));
-        const ListingCommand &command = made.Value();
-        {
-            QFile file(script);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(command.script);
-        }
 
-        QVERIFY(Ended(ProcessRunner().RunAndWait(command.program, command.arguments)));
+        QVERIFY(Ended(ProcessRunner().RunAndWait(listing.command.program, listing.command.arguments)));
 
-        QFile listing(contents);
-        QVERIFY2(listing.open(QIODevice::ReadOnly), "no listing file");
-        const QByteArray text = listing.readAll();
+        QFile contents(listing.contents);
+        QVERIFY2(contents.open(QIODevice::ReadOnly), "no listing file");
+        const QByteArray text = contents.readAll();
         QVERIFY2(text.startsWith("\xEF\xBB\xBF") && text.contains("\r\n") && !text.contains("[ERROR]"),
                  text.left(200).constData());
     }
@@ -131,29 +152,25 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QTemporaryDir dir;
         const QString folder = QDir::toNativeSeparators(dir.path());
-        const QString unpacker = folder + u"\\zelqunpack.exe"_qs;
-        QVERIFY(QFile::copy(BinDir() + u"\\zelq_stand_in_unpacker.exe"_qs, unpacker));
+        ListingFolder listing;
+        PrepareListing(folder, BinDir() + u"\\zelq_stand_in_unpacker.exe"_qs, folder, listing);
+        if (QTest::currentTestFailed())
+            return;
         qputenv("ZELQ_STAND_IN_OUTPUT", "listed\n");
         qputenv("ZELQ_STAND_IN_EXIT", exitCode);
-        const QString contents = folder + u"\\zelq_packages_contents"_qs;
-        const QString script = folder + u"\\zelq-unpacker-gui.bat"_qs;
-        const ListingCommand command = ListingScript::Command(unpacker, folder, contents, script).Value();
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(command.script);
-        file.close();
         QVERIFY(QDir::currentPath() != dir.path());
 
-        const Result<WaitEnd> run = ProcessRunner().RunToFile(command.program, command.arguments, {}, unpacker);
+        const Result<WaitEnd> run =
+            ProcessRunner().RunToFile(listing.command.program, listing.command.arguments, {}, listing.unpacker);
 
         if (failure.isEmpty())
             QVERIFY2(Ended(run), qPrintable(run.Error()));
         else
-            QCOMPARE(run.Error(), failure.arg(unpacker));
-        QVERIFY2(!QFile::exists(script), "the script is still there");
-        QFile listing(contents);
-        QVERIFY(listing.open(QIODevice::ReadOnly));
-        QCOMPARE(listing.readAll(), QByteArray("listed\r\n"));
+            QCOMPARE(run.Error(), failure.arg(listing.unpacker));
+        QVERIFY2(!QFile::exists(listing.script), "the script is still there");
+        QFile contents(listing.contents);
+        QVERIFY(contents.open(QIODevice::ReadOnly));
+        QCOMPARE(contents.readAll(), QByteArray("listed\r\n"));
     }
 #else
     // The system's own text for the error number, then the program: never a library's words
