@@ -5,10 +5,11 @@
 # file that is printed afterwards. The test fails when the program fails or its log has no
 # totals line (a crash or a hang cut short).
 #
-# Wine now and then hangs a program before its first line or after its last. Neither is the
-# test's doing, so neither may cost ctest's whole time limit: a start that has written no log
-# after a minute is killed and made again (three starts at most), and a program still running
-# a minute after its log has ended is killed and judged by its log.
+# Wine now and then hangs a program before its first line or after its last, or ends it before
+# its first line. None of that is the test's doing, so none of it may fail the test or cost
+# ctest's whole time limit: a start that ends without a log, or has written none after a
+# minute, is made again (three starts at most; a program that can't start at all still fails),
+# and a program still running a minute after its log has ended is killed and judged by its log.
 set -u
 runner=$1 prefix=$2 log=$3 program=$4
 grace=60 # seconds
@@ -49,15 +50,19 @@ starts=1
 while :; do
   run_once
   status=$?
-  [ "$status" -eq 125 ] && [ "$starts" -lt 3 ] || break
-  echo "Wine hung starting $program (no test log after ${grace} s): starting it again"
+  [ ! -f "$log" ] && [ "$starts" -lt 3 ] || break
+  if [ "$status" -eq 125 ]; then
+    echo "Wine hung starting $program (no test log after ${grace} s): starting it again"
+  else
+    echo "$program ended with status $status before writing its test log: starting it again"
+  fi
   starts=$((starts + 1))
 done
 if [ -f "$log" ]; then
   cat "$log"
   [ "$status" -eq 0 ] && ! grep -q '^Totals: ' "$log" && status=1
 else
-  echo "no test log written: $log"
+  echo "no test log written: $log (exit status $status)"
   [ "$status" -eq 0 ] && status=1
 fi
 exit "$status"
