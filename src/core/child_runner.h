@@ -24,8 +24,8 @@ public:
     virtual Result<WaitEnd> RunAndWait(const QString &program, const QStringList &arguments) = 0;
     // The same, with the program's standard output going into `outputFile` (created or
     // emptied first; none when empty). Fails as well when the program crashed or its exit
-    // status was not 0: why, for a message box, naming `endOf`, the program whose end `program`
-    // passes on (a script's shell passes on its unpacker's), or `program` itself.
+    // status was not 0: why, for a message box, naming `endOf`. That is the program whose end
+    // `program` passes on (a script's shell passes on its unpacker's), else `program` itself.
     virtual Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile,
                                       const QString &endOf) = 0;
     // Ends the wait in progress, if any: the program is quitting.

@@ -10,7 +10,7 @@ namespace zelq {
 class ProcessRunner final : public ChildRunner {
 public:
     Result<WaitEnd> RunAndWait(const QString &program, const QStringList &arguments) override;
-    // Also fails with "Exit status N" or the signal's name, then the program.
+    // Also fails with "Exit status N", the signal's name or the exception's code, then `endOf`.
     Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile,
                               const QString &endOf) override;
     // Ends every wait in progress, of any ProcessRunner.
