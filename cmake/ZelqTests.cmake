@@ -32,12 +32,16 @@ function(zelq_add_test_dir dir)
       list(APPEND environment "QT_QPA_PLATFORM=offscreen")
     endif()
     set(timeout 300)
+    set(alone OFF)
     if(name IN_LIST ZELQ_WINE_SLOW_TESTS)
       set(timeout 900)
       # Qt Test would end a test function after 5 minutes of its own.
       list(APPEND environment "QTEST_FUNCTION_TIMEOUT=${timeout}000")
+      # Its file operations and the window tests' messages all wait on the one Wine server.
+      set(alone ON)
     endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABEL}" TIMEOUT ${timeout})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABEL}" TIMEOUT ${timeout}
+      RUN_SERIAL ${alone})
     if(name IN_LIST ZELQ_WINE_RUSSIAN_TESTS)
       add_test(NAME ${name}_russian COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/wine-qtest.sh ${ZELQ_WINE_RUN}
         ${ZELQ_WINE_TEST_PREFIX} ${CMAKE_BINARY_DIR}/test-logs/${name}_russian.txt $<TARGET_FILE:${name}>)

@@ -10,8 +10,8 @@ if(CMAKE_CROSSCOMPILING)
   # Tests that also run in a Russian Windows (ANSI 1251, OEM 866), where Cyrillic folder names
   # have OEM bytes: Wine takes its locale from the environment.
   set(ZELQ_WINE_RUSSIAN_TESTS tst_listing_script tst_process_runner)
-  # Tests whose thousands of file operations take Wine minutes (the kill test: 3 to 6), with a
-  # limit of 15.
+  # Tests whose thousands of file operations take Wine minutes (the kill test: 3 to 5), run
+  # alone with a limit of 15.
   set(ZELQ_WINE_SLOW_TESTS tst_compare_and_merge_kill)
 endif()
 
