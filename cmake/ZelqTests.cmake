@@ -37,7 +37,8 @@ function(zelq_add_test_dir dir)
       set(timeout 900)
       # Qt Test would end a test function after 5 minutes of its own.
       list(APPEND environment "QTEST_FUNCTION_TIMEOUT=${timeout}000")
-      # Its file operations and the window tests' messages all wait on the one Wine server.
+      # Alone: its file operations and the window tests' messages wait on the one Wine server,
+      # and beside those tests it takes about half as long again.
       set(alone ON)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABEL}" TIMEOUT ${timeout}
