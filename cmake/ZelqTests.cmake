@@ -38,7 +38,7 @@ function(zelq_add_test_dir dir)
       # Qt Test would end a test function after 5 minutes of its own.
       list(APPEND environment "QTEST_FUNCTION_TIMEOUT=${timeout}000")
       # Alone: its file operations and the window tests' messages wait on the one Wine server,
-      # and beside those tests it takes about half as long again.
+      # and beside those tests it took up to twice as long.
       set(alone ON)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" LABELS "${ARG_LABEL}" TIMEOUT ${timeout}
