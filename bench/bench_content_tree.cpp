@@ -21,12 +21,12 @@
 #include <ctime>
 #include <memory>
 
-#include "collation.h"
-#include "content_tree_model.h"
-#include "content_tree_view.h"
-#include "listing_loader.h"
-#include "progress_panel.h"
-#include "tree_search.h"
+#include "core/text/collation.h"
+#include "core/tree/content_tree_model.h"
+#include "core/tree/listing_loader.h"
+#include "core/tree/tree_search.h"
+#include "gui/content_tree_view.h"
+#include "gui/progress_panel.h"
 
 using namespace zelq;
 

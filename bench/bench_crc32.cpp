@@ -14,8 +14,8 @@
 #include <limits>
 #include <vector>
 
-#include "brx_getcrc32.h"
-#include "native_path.h"
+#include "core/base/native_path.h"
+#include "core/merge/brx_getcrc32.h"
 
 using namespace zelq;
 

@@ -23,10 +23,11 @@
 #include <limits>
 #include <vector>
 
-#include "brx_files.h"
-#include "file_transfer.h"
-#include "native_path.h"
-#include "worker_thread.h"
+#include "core/base/native_path.h"
+#include "core/base/worker_thread.h"
+#include "core/merge/background_removal.h"
+#include "core/merge/brx_files.h"
+#include "core/merge/file_transfer.h"
 
 using namespace zelq;
 namespace fs = std::filesystem;

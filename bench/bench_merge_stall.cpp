@@ -17,14 +17,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "brx_detail.h"
-#include "brx_files.h"
-#include "compare_step.h"
-#include "file_transfer.h"
-#include "native_path.h"
-#include "program_state.h"
-#include "progress_panel.h"
-#include "user_prompts.h"
+#include "core/base/native_path.h"
+#include "core/merge/brx_files.h"
+#include "core/merge/file_transfer.h"
+#include "gui/brx_detail.h"
+#include "gui/compare_step.h"
+#include "gui/program_state.h"
+#include "gui/progress_panel.h"
+#include "gui/user_prompts.h"
 
 using namespace zelq;
 

@@ -18,13 +18,14 @@
 #include <cstdio>
 #include <random>
 
-#include "change_marks.h"
-#include "collation.h"
-#include "content_tree_model.h"
-#include "listing_loader.h"
-#include "package_snapshot.h"
+#include "core/changes/change_marking.h"
+#include "core/changes/package_snapshot.h"
+#include "core/changes/snapshot_difference.h"
+#include "core/text/collation.h"
+#include "core/tree/change_marks.h"
+#include "core/tree/content_tree_model.h"
+#include "core/tree/listing_loader.h"
 #include "quiet_progress.h"
-#include "snapshot_difference.h"
 
 using namespace zelq;
 
@@ -131,7 +132,7 @@ int main(int argc, char **argv)
     const qint64 differenceMs = clock.elapsed();
 
     clock.start();
-    const ChangeMarks marks = ChangeMarks::ForTree(model.Tree(), difference);
+    const ChangeMarks marks = MarkChanges(model.Tree(), difference);
     const qint64 marksMs = clock.elapsed();
 
     clock.start();

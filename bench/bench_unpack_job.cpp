@@ -14,11 +14,11 @@
 
 #include <cstdio>
 
-#include "brx_main.h"
-#include "brx_settings.h"
+#include "core/unpack_list/unpack_filters.h"
 #include "find_control.h"
-#include "program_state.h"
-#include "unpack_filters.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/program_state.h"
 
 using namespace zelq;
 using zelq::test::FindControl;

@@ -12,10 +12,10 @@
 
 #include <cstdio>
 
-#include "brx_main.h"
-#include "content_tree_model.h"
+#include "core/tree/content_tree_model.h"
+#include "core/tree/listing_loader.h"
 #include "find_control.h"
-#include "listing_loader.h"
+#include "gui/brx_main.h"
 #include "quiet_progress.h"
 
 using namespace zelq;

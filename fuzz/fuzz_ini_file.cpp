@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-#include "ini_file.h"
+#include "core/settings/ini_file.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "brx_main.h"
-#include "window_look.h"
-#include "worker_thread.h"
+#include "core/base/worker_thread.h"
+#include "core/merge/background_removal.h"
+#include "gui/brx_main.h"
+#include "gui/window_look.h"
 
 int main(int argc, char *argv[])
 {

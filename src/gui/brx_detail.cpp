@@ -1,17 +1,17 @@
-#include "brx_detail.h"
+#include "gui/brx_detail.h"
 
 #include <QKeyEvent>
 
 #include <algorithm>
 
-#include "collation.h"
-#include "list_box_tools.h"
-#include "list_entry_delegate.h"
-#include "program_state.h"
-#include "system_services.h"
+#include "core/text/collation.h"
+#include "gui/list_box_tools.h"
+#include "gui/list_entry_delegate.h"
+#include "gui/program_state.h"
+#include "gui/user_prompts.h"
+#include "gui/window_look.h"
+#include "platform/system_services.h"
 #include "ui_brx_detail.h"
-#include "user_prompts.h"
-#include "window_look.h"
 
 namespace zelq {
 

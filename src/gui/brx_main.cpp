@@ -1,4 +1,4 @@
-#include "brx_main.h"
+#include "gui/brx_main.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,26 +9,28 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "brx_detail.h"
-#include "brx_settings.h"
-#include "changes_window.h"
-#include "compare_step.h"
-#include "content_tree_model.h"
-#include "interface_texts.h"
-#include "list_box_tools.h"
-#include "load_job.h"
-#include "program_state.h"
-#include "progress_panel.h"
-#include "qt_translation.h"
-#include "system_error.h"
-#include "system_services.h"
-#include "temporary_names.h"
-#include "tree_search.h"
-#include "unpack_job.h"
-#include "user_prompts.h"
-#include "version_resource.h"
-#include "window_look.h"
-#include "window_mover.h"
+#include "core/base/system_error.h"
+#include "core/changes/change_marking.h"
+#include "core/jobs/load_job.h"
+#include "core/jobs/unpack_job.h"
+#include "core/merge/leftover_folders.h"
+#include "core/merge/temporary_names.h"
+#include "core/text/interface_texts.h"
+#include "core/tree/content_tree_model.h"
+#include "core/tree/tree_search.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_settings.h"
+#include "gui/changes_window.h"
+#include "gui/compare_step.h"
+#include "gui/list_box_tools.h"
+#include "gui/program_state.h"
+#include "gui/progress_panel.h"
+#include "gui/qt_translation.h"
+#include "gui/user_prompts.h"
+#include "gui/window_look.h"
+#include "gui/window_mover.h"
+#include "platform/system_services.h"
+#include "platform/version_resource.h"
 
 namespace zelq {
 

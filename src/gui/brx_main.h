@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "content_tree.h"
-#include "listing_snapshot.h"
-#include "program_paths.h"
+#include "core/changes/listing_snapshot.h"
+#include "core/jobs/unpack_job.h"
+#include "core/settings/program_paths.h"
+#include "core/tree/content_tree.h"
+#include "core/unpack_list/unpack_list.h"
 #include "ui_brx_main.h"
-#include "unpack_job.h"
-#include "unpack_list.h"
 
 class QAction;
 class QListView;

@@ -1,14 +1,14 @@
-#include "brx_settings.h"
+#include "gui/brx_settings.h"
 
-#include "default_language.h"
-#include "folder_picker.h"
-#include "ini_file.h"
-#include "interface_texts.h"
-#include "program_state.h"
+#include "core/settings/ini_file.h"
+#include "core/text/default_language.h"
+#include "core/text/interface_texts.h"
+#include "gui/folder_picker.h"
+#include "gui/program_state.h"
+#include "gui/user_prompts.h"
+#include "gui/window_look.h"
+#include "gui/window_mover.h"
 #include "ui_brx_settings.h"
-#include "user_prompts.h"
-#include "window_look.h"
-#include "window_mover.h"
 
 namespace zelq {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "program_options.h"
-#include "program_paths.h"
+#include "core/settings/program_options.h"
+#include "core/settings/program_paths.h"
 
 class QCheckBox;
 class QLineEdit;

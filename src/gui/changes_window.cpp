@@ -1,4 +1,4 @@
-#include "changes_window.h"
+#include "gui/changes_window.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QHeaderView>
 
-#include "atomic_file.h"
-#include "change_report.h"
-#include "interface_texts.h"
+#include "core/base/atomic_file.h"
+#include "core/changes/change_report.h"
+#include "core/text/interface_texts.h"
+#include "gui/user_prompts.h"
+#include "gui/window_look.h"
 #include "ui_changes_window.h"
-#include "user_prompts.h"
-#include "window_look.h"
 
 namespace zelq {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "snapshot_difference.h"
+#include "core/changes/snapshot_difference.h"
 
 namespace Ui {
 class TF_Changes;

@@ -1,9 +1,9 @@
-#include "compare_step.h"
+#include "gui/compare_step.h"
 
-#include "brx_detail.h"
-#include "brx_files.h"
-#include "interface_texts.h"
-#include "user_prompts.h"
+#include "core/merge/brx_files.h"
+#include "core/text/interface_texts.h"
+#include "gui/brx_detail.h"
+#include "gui/user_prompts.h"
 
 namespace zelq {
 

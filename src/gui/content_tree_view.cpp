@@ -1,9 +1,9 @@
-#include "content_tree_view.h"
+#include "gui/content_tree_view.h"
 
 #include <QHeaderView>
 
-#include "content_tree_model.h"
-#include "tree_search.h"
+#include "core/tree/content_tree_model.h"
+#include "core/tree/tree_search.h"
 
 namespace zelq {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "content_tree.h"
+#include "core/tree/content_tree.h"
 
 namespace zelq {
 

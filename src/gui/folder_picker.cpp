@@ -1,8 +1,8 @@
-#include "folder_picker.h"
+#include "gui/folder_picker.h"
 
 #include <QFileInfo>
 
-#include "user_prompts.h"
+#include "gui/user_prompts.h"
 
 namespace zelq {
 

@@ -1,4 +1,4 @@
-#include "list_box_tools.h"
+#include "gui/list_box_tools.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "job_progress.h"
-#include "program_state.h"
-#include "unpack_list.h"
-#include "unpack_list_model.h"
+#include "core/base/job_progress.h"
+#include "core/unpack_list/unpack_list.h"
+#include "gui/program_state.h"
+#include "gui/unpack_list_model.h"
 
 namespace zelq {
 

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QStringList>
 
-#include "program_state.h"
+#include "gui/program_state.h"
 
 class QListView;
 

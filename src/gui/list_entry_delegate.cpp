@@ -1,12 +1,12 @@
-#include "list_entry_delegate.h"
+#include "gui/list_entry_delegate.h"
 
 #include <QListView>
 #include <QPainter>
 
 #include <algorithm>
 
-#include "list_box_tools.h"
-#include "unpack_list_model.h"
+#include "gui/list_box_tools.h"
+#include "gui/unpack_list_model.h"
 
 namespace zelq {
 

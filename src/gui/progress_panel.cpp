@@ -1,11 +1,11 @@
-#include "progress_panel.h"
+#include "gui/progress_panel.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
-#include "program_state.h"
-#include "window_look.h"
+#include "gui/program_state.h"
+#include "gui/window_look.h"
 
 namespace zelq {
 

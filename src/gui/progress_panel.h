@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job_progress.h"
+#include "core/base/job_progress.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,12 +1,12 @@
-#include "unpack_list_box.h"
+#include "gui/unpack_list_box.h"
 
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
-#include "list_box_tools.h"
-#include "list_entry_delegate.h"
+#include "gui/list_box_tools.h"
+#include "gui/list_entry_delegate.h"
 
 namespace zelq {
 

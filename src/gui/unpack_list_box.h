@@ -2,7 +2,7 @@
 
 #include <QListView>
 
-#include "unpack_list_model.h"
+#include "gui/unpack_list_model.h"
 
 namespace zelq {
 

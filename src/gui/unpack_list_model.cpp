@@ -1,4 +1,4 @@
-#include "unpack_list_model.h"
+#include "gui/unpack_list_model.h"
 
 #include <QFont>
 #include <QHash>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "interface_texts.h"
+#include "core/text/interface_texts.h"
 
 namespace zelq {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "content_tree.h"
-#include "entry_matches.h"
-#include "package_snapshot.h"
+#include "core/changes/entry_matches.h"
+#include "core/changes/package_snapshot.h"
+#include "core/tree/content_tree.h"
 
 namespace zelq {
 

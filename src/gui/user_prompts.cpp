@@ -1,4 +1,4 @@
-#include "user_prompts.h"
+#include "gui/user_prompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "window_look.h"
+#include "gui/window_look.h"
 
 namespace zelq {
 

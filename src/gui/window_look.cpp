@@ -1,4 +1,4 @@
-#include "window_look.h"
+#include "gui/window_look.h"
 
 #include <QApplication>
 #include <QFile>

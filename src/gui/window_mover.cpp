@@ -1,4 +1,4 @@
-#include "window_mover.h"
+#include "gui/window_mover.h"
 
 #include <QApplication>
 #include <QMouseEvent>

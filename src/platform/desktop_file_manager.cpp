@@ -1,4 +1,4 @@
-#include "desktop_file_manager.h"
+#include "platform/desktop_file_manager.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "system_error.h"
+#include "core/base/system_error.h"
 
 #ifdef ZELQ_HAVE_DBUS
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_manager.h"
+#include "core/jobs/file_manager.h"
 
 namespace zelq {
 

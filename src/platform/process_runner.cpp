@@ -1,4 +1,4 @@
-#include "process_runner.h"
+#include "platform/process_runner.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "system_error.h"
+#include "core/base/system_error.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>

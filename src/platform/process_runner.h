@@ -1,6 +1,6 @@
 #pragma once
 
-#include "child_runner.h"
+#include "core/jobs/child_runner.h"
 
 namespace zelq {
 

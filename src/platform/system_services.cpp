@@ -1,7 +1,7 @@
-#include "system_services.h"
+#include "platform/system_services.h"
 
-#include "desktop_file_manager.h"
-#include "process_runner.h"
+#include "platform/desktop_file_manager.h"
+#include "platform/process_runner.h"
 
 namespace zelq {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "child_runner.h"
-#include "file_manager.h"
+#include "core/jobs/child_runner.h"
+#include "core/jobs/file_manager.h"
 
 namespace zelq {
 

@@ -11,14 +11,14 @@
 
 #include <functional>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "changes_window.h"
 #include "desktop.h"
 #include "find_control.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/changes_window.h"
+#include "gui/window_look.h"
 #include "main_window_fixture.h"
-#include "window_look.h"
 
 using namespace zelq;
 using namespace zelq::test;

@@ -5,13 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "change_marks.h"
-#include "collation.h"
-#include "entry_matches.h"
-#include "listing_loader.h"
-#include "package_snapshot.h"
-#include "snapshot_difference.h"
-#include "unpack_filters.h"
+#include "core/changes/change_marking.h"
+#include "core/changes/entry_matches.h"
+#include "core/changes/package_snapshot.h"
+#include "core/changes/snapshot_difference.h"
+#include "core/text/collation.h"
+#include "core/tree/change_marks.h"
+#include "core/tree/listing_loader.h"
+#include "core/tree/listing_sort.h"
+#include "core/unpack_list/unpack_filters.h"
 
 using namespace zelq;
 
@@ -114,7 +116,7 @@ private Q_SLOTS:
         Listing listing = current.Value().ShortListing();
         SortListing(listing, observer);
         const ContentTree tree = BuildTree(std::move(listing), observer);
-        const ChangeMarks marks = ChangeMarks::ForTree(tree, difference);
+        const ChangeMarks marks = MarkChanges(tree, difference);
         QCOMPARE(marks.ChangedFileCount(), 3);
         // Once text/t.txt is gone, all that text holds is changed: one folder entry.
         const QStringList list = ChangedFilesUnpackList(tree, marks);

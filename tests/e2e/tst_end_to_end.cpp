@@ -11,18 +11,19 @@
 
 #include <memory>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "changes_window.h"
-#include "content_tree_model.h"
+#include "core/base/worker_thread.h"
+#include "core/merge/background_removal.h"
+#include "core/text/interface_texts.h"
+#include "core/tree/content_tree_model.h"
 #include "find_control.h"
-#include "interface_texts.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/changes_window.h"
+#include "gui/program_state.h"
 #include "main_window_fixture.h"
-#include "program_state.h"
+#include "platform/version_resource.h"
 #include "test_doubles.h"
-#include "version_resource.h"
-#include "worker_thread.h"
 
 using namespace zelq;
 using namespace zelq::test;

@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "content_tree_fixture.h"
-#include "content_tree_model.h"
-#include "content_tree_view.h"
+#include "core/tree/content_tree_model.h"
+#include "gui/content_tree_view.h"
 
 using namespace zelq;
 using namespace zelq::test;

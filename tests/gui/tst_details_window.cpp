@@ -12,17 +12,18 @@
 #include <QTest>
 #include <QTimer>
 
-#include "brx_detail.h"
-#include "brx_files.h"
-#include "compare_step.h"
+#include "core/merge/brx_files.h"
+#include "core/merge/temporary_names.h"
+#include "core/text/interface_texts.h"
 #include "find_control.h"
-#include "interface_texts.h"
-#include "list_box_tools.h"
+#include "gui/brx_detail.h"
+#include "gui/compare_step.h"
+#include "gui/list_box_tools.h"
+#include "gui/program_state.h"
+#include "gui/progress_panel.h"
 #include "list_pixels.h"
-#include "program_state.h"
-#include "progress_panel.h"
-#include "temporary_names.h"
 #include "test_doubles.h"
+#include "window_doubles.h"
 
 using namespace zelq;
 using namespace zelq::test;

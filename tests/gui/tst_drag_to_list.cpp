@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "brx_main.h"
-#include "content_tree_model.h"
+#include "core/tree/content_tree_model.h"
 #include "find_control.h"
+#include "gui/brx_main.h"
+#include "gui/program_state.h"
 #include "main_window_fixture.h"
-#include "program_state.h"
 #include "test_doubles.h"
 
 using namespace zelq;

@@ -3,14 +3,14 @@
 #include <QListWidget>
 #include <QTest>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
 #include "content_tree_fixture.h"
-#include "content_tree_model.h"
+#include "core/tree/content_tree_model.h"
 #include "find_control.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/program_state.h"
 #include "main_window_fixture.h"
-#include "program_state.h"
 
 using namespace zelq;
 using namespace zelq::test;

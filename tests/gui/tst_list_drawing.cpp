@@ -3,10 +3,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "brx_main.h"
-#include "content_tree_model.h"
+#include "core/tree/content_tree_model.h"
 #include "find_control.h"
-#include "list_box_tools.h"
+#include "gui/brx_main.h"
+#include "gui/list_box_tools.h"
 #include "list_pixels.h"
 #include "main_window_fixture.h"
 

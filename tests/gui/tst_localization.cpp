@@ -8,13 +8,13 @@
 
 #include <memory>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
+#include "core/text/interface_texts.h"
 #include "find_control.h"
-#include "interface_texts.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/program_state.h"
 #include "main_window_fixture.h"
-#include "program_state.h"
 #include "test_doubles.h"
 
 using namespace zelq;

@@ -15,18 +15,20 @@
 
 #include <memory>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "content_tree_model.h"
+#include "core/base/worker_thread.h"
+#include "core/jobs/listing_script.h"
+#include "core/merge/background_removal.h"
+#include "core/text/interface_texts.h"
+#include "core/tree/content_tree_model.h"
 #include "find_control.h"
-#include "interface_texts.h"
-#include "list_box_tools.h"
-#include "listing_script.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/list_box_tools.h"
+#include "gui/program_state.h"
 #include "main_window_fixture.h"
-#include "program_state.h"
 #include "test_doubles.h"
-#include "worker_thread.h"
+#include "window_doubles.h"
 
 using namespace zelq;
 using namespace zelq::test;

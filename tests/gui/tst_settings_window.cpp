@@ -11,13 +11,14 @@
 
 #include <memory>
 
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "default_language.h"
+#include "core/text/default_language.h"
 #include "find_control.h"
-#include "folder_picker.h"
-#include "program_state.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/folder_picker.h"
+#include "gui/program_state.h"
 #include "test_doubles.h"
+#include "window_doubles.h"
 
 using namespace zelq;
 using zelq::test::FindControl;

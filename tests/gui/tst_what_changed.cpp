@@ -13,15 +13,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "changes_window.h"
-#include "content_tree_model.h"
-#include "interface_texts.h"
+#include "core/changes/package_snapshot.h"
+#include "core/text/interface_texts.h"
+#include "core/tree/content_tree_model.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/changes_window.h"
 #include "list_pixels.h"
 #include "main_window_fixture.h"
-#include "package_snapshot.h"
 #include "under_wine.h"
+#include "window_doubles.h"
 
 using namespace zelq;
 using namespace zelq::test;

@@ -20,16 +20,17 @@
 
 #include <functional>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "changes_window.h"
+#include "core/text/interface_texts.h"
 #include "find_control.h"
-#include "interface_texts.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/changes_window.h"
+#include "gui/user_prompts.h"
+#include "gui/window_look.h"
 #include "main_window_fixture.h"
 #include "under_wine.h"
-#include "user_prompts.h"
-#include "window_look.h"
+#include "window_doubles.h"
 
 using namespace zelq;
 using namespace zelq::test;

@@ -1,7 +1,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "desktop_file_manager.h"
+#include "platform/desktop_file_manager.h"
 
 using namespace zelq;
 

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "code_page.h"
-#include "listing_script.h"
-#include "process_runner.h"
+#include "core/jobs/listing_script.h"
+#include "core/text/code_page.h"
+#include "platform/process_runner.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

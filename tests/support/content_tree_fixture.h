@@ -2,9 +2,10 @@
 
 #include <QStringList>
 
-#include "collation.h"
-#include "content_tree.h"
-#include "listing_loader.h"
+#include "core/text/collation.h"
+#include "core/tree/content_tree.h"
+#include "core/tree/listing_loader.h"
+#include "core/tree/listing_sort.h"
 #include "test_doubles.h"
 
 namespace zelq::test {

@@ -5,12 +5,13 @@
 
 #include <memory>
 
-#include "brx_main.h"
-#include "content_tree.h"
+#include "core/tree/content_tree.h"
 #include "find_control.h"
+#include "gui/brx_main.h"
+#include "gui/program_state.h"
 #include "program_folder.h"
-#include "program_state.h"
 #include "test_doubles.h"
+#include "window_doubles.h"
 
 namespace zelq::test {
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "program_paths.h"
+#include "core/settings/program_paths.h"
 
 namespace zelq::test {
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "job_progress.h"
+#include "core/base/job_progress.h"
 
 namespace zelq::test {
 

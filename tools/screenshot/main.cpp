@@ -20,13 +20,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "brx_detail.h"
-#include "brx_main.h"
-#include "brx_settings.h"
-#include "changes_window.h"
-#include "content_tree_model.h"
+#include "core/tree/content_tree_model.h"
 #include "find_control.h"
-#include "window_look.h"
+#include "gui/brx_detail.h"
+#include "gui/brx_main.h"
+#include "gui/brx_settings.h"
+#include "gui/changes_window.h"
+#include "gui/window_look.h"
 
 using namespace zelq;
 using zelq::test::FindControl;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry_filter.h"
+#include "common/entry_filter.h"
 #include "entry_reader.h"
 #include "output_tree.h"
 #include "package.h"

@@ -1,6 +1,6 @@
 #include "package.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 #include "package_layout.h"
 #include "safe_entry_path.h"
 #include "utf8_path.h"

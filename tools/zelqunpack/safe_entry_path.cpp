@@ -1,6 +1,6 @@
 #include "safe_entry_path.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 
 #include <array>
 #include <cstdint>
@@ -8,8 +8,6 @@
 namespace zelq {
 
 namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Length of the UTF-8 sequence starting at `at`, or 0 when it is malformed (overlong forms,
 // surrogates and code points above U+10FFFF included).

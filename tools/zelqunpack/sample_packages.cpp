@@ -1,6 +1,6 @@
 #include "sample_packages.h"
 
-#include "ascii_case.h"
+#include "common/ascii_case.h"
 #include "package_writer.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "basic_result.h"
+#include "common/basic_result.h"
 
 namespace zelq {
 

@@ -1,0 +1,66 @@
+#include "core/jobs/listing_script.h"
+
+#include <cerrno>
+
+#include "core/base/system_error.h"
+#include "core/text/code_page.h"
+
+namespace zelq {
+
+namespace {
+
+// `path` quoted for the batch script, in the OEM code page.
+Result<QByteArray> OemQuoted(const QString &path)
+{
+    const std::optional<QByteArray> oem = CodePage::ToOem(ListingScript::BatchQuoted(path));
+    if (!oem)
+        return Fail(SystemErrorText(EILSEQ) + u' ' + path);
+    return *oem;
+}
+
+} // namespace
+
+QString ListingScript::BatchQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'%', QStringLiteral("%%"));
+    return u'"' + quoted + u'"';
+}
+
+Result<QByteArray> ListingScript::BatchText(const QString &unpackerExe, const QString &packDir,
+                                            const QString &contentsFile, const QString &option)
+{
+    const Result<QByteArray> unpacker = OemQuoted(unpackerExe);
+    const Result<QByteArray> packages = OemQuoted(packDir);
+    const Result<QByteArray> contents = OemQuoted(contentsFile);
+    for (const Result<QByteArray> *path : {&unpacker, &packages, &contents}) {
+        if (!path->Ok())
+            return Fail(path->Error());
+    }
+    return "Echo off\r\n" + unpacker.Value() + ' ' + option.toLatin1() + ' ' + packages.Value() + " > "
+           + contents.Value() + "\r\nErase /q /f \"%~f0\" & exit /b %ERRORLEVEL%\r\n";
+}
+
+Result<ListingCommand> ListingScript::Command(const QString &unpackerExe, const QString &packDir,
+                                              const QString &contentsFile, [[maybe_unused]] const QString &scriptPath,
+                                              const QString &option)
+{
+#ifdef Q_OS_WIN
+    // cmd's own command line (the process runner hands it over unsplit): with /s, cmd takes
+    // away exactly the outer pair of quotes, so a path with blanks and & ( ) @ ^ stays one
+    // quoted word; without it cmd keeps the quotes only when nothing special stands between
+    // them. No AutoRun commands (/d).
+    Result<QByteArray> script = BatchText(unpackerExe, packDir, contentsFile, option);
+    if (!script.Ok())
+        return Fail(script.Error());
+    const QString quotedScript = QStringLiteral("\"\"") + scriptPath + QStringLiteral("\"\"");
+    return ListingCommand{QStringLiteral("cmd.exe"),
+                          {QStringLiteral("/d"), QStringLiteral("/s"), QStringLiteral("/c"), quotedScript},
+                          QString(),
+                          std::move(script.Value())};
+#else
+    return ListingCommand{unpackerExe, {option, packDir}, contentsFile, QByteArray()};
+#endif
+}
+
+} // namespace zelq

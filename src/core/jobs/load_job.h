@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "core/base/job_progress.h"
+#include "core/base/result.h"
+#include "core/changes/package_snapshot.h"
+#include "core/jobs/child_runner.h"
+#include "core/jobs/job_window.h"
+#include "core/jobs/listing_script.h"
+#include "core/tree/listing_loader.h"
+
+namespace zelq {
+
+class ContentTreeModel;
+
+// What "Load contents" works with.
+struct LoadInputs {
+    QString unpackerExe;
+    QString packDir;
+    QString unpackDir;     // checked like the packages folder, though the listing does not use it
+    QString contentsFile;  // where the listing goes
+    QString listingScript; // where the listing script goes, on a platform that needs one
+};
+
+enum class LoadEnd {
+    TreeReplaced, // the model holds the new tree (partly built, when cancelled during the build)
+    TreeKept,     // a check, the listing or the load failed, or Cancel came during the reading
+    Quit,         // the program quits: the wait for the listing was given up, nothing else done
+};
+
+// "Load contents": has the unpacker list the packages into the listing file (through the
+// listing script where the platform needs one) and loads the listing into the tree. The
+// unpacker is asked for its long listing first; when it gives one, the tree is loaded from it
+// and its snapshot is kept for the window; otherwise the short listing runs as always.
+class LoadJob {
+public:
+    LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress, ContentTreeModel &model);
+
+    // The whole job: the path checks, busy mode, RunLongListing, and without a long listing
+    // WriteListingScript, RunListing and CheckListingRun; then LoadTree, idle again. Messages
+    // go to the window as they come.
+    LoadEnd Run();
+
+    enum class LongListing { Taken, None, Quit };
+    // The long listing (-L), silently: whatever goes wrong, the short listing runs next and
+    // reports it. Taken: the snapshot is kept and the listing file holds its short listing.
+    LongListing RunLongListing();
+    // The snapshot of the long listing the tree was loaded from; none after a short listing.
+    std::optional<PackageSnapshot> TakeSnapshot() { return std::move(snapshot_); }
+
+    // Writes the listing script when the platform needs one; a script that can't be made or
+    // written is reported, and one that can't be written is removed.
+    Result<> WriteListingScript() const;
+    Result<WaitEnd> RunListing() const;
+    // A failed run counts unless the unpacker said why in its listing's first line, which the
+    // load then shows; the listing file of a failed run is removed.
+    Result<> CheckListingRun(const Result<WaitEnd> &run) const;
+    // Loads the listing file into the tree, busy mode entered afresh so that a Cancel pressed
+    // during the listing does not stop the load.
+    LoadEnd LoadTree();
+
+private:
+    LoadInputs inputs_;
+    Result<ListingCommand> command_;
+    ChildRunner &runner_;
+    JobWindow &window_;
+    JobProgress &progress_;
+    ContentTreeModel &model_;
+    std::optional<PackageSnapshot> snapshot_;
+};
+
+} // namespace zelq

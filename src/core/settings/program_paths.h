@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "core/base/native_path.h"
+
+namespace zelq {
+
+// The directory part of a path: everything up to the last separator (or drive colon). The
+// separator itself is dropped, except at the root of a drive or of the file system, so the
+// names derived from a program in the root hold a doubled separator.
+QString DirectoryPart(const QString &path);
+
+// Replaces the extension after the last dot of the file name, or appends the extension
+// when the file name has no dot. `extension` includes its dot: ".cfg".
+QString ReplaceExtension(const QString &path, const QString &extension);
+
+// Every path the program derives from its executable's full path.
+struct ProgramPaths {
+    QString AppDir;
+    QString UnpackerExe;
+    QString ContentsFile;
+    QString ConfigFile;
+    QString ListingScript;
+    QString UnpackListFile;
+    QString DefaultPackDir;
+    QString DefaultUnpackDir;
+    QString DefaultCompDir;
+
+    static ProgramPaths ForExecutable(const QString &executablePath);
+};
+
+} // namespace zelq

@@ -1,0 +1,93 @@
+#include "core/unpack_list/unpack_list.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+#include <vector>
+
+#include "core/base/atomic_file.h"
+#include "core/base/system_error.h"
+#include "core/text/collation.h"
+
+namespace zelq {
+
+QString MakeListPath(const QStringList &namesFromTop, bool hasChildren)
+{
+    if (namesFromTop.isEmpty())
+        return {};
+    const QString treePath = namesFromTop.join(u'\\') + u'\\';
+    return hasChildren ? treePath + QStringLiteral("*.*") : treePath.chopped(1);
+}
+
+QStringList MergeSorted(const QStringList &current, const QStringList &additions)
+{
+    QString joined;
+    for (const QString &entry : current)
+        joined += entry + QStringLiteral("\r\n");
+    QStringList candidates = SplitLines(joined);
+    candidates += additions;
+
+    std::vector<QByteArray> keys;
+    keys.reserve(candidates.size());
+    for (const QString &candidate : candidates)
+        keys.push_back(Collation::SortKey(candidate));
+    std::vector<qsizetype> order(candidates.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Stable, so that of equal entries the one that came first leads its run.
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+
+    QStringList merged;
+    merged.reserve(candidates.size());
+    const QByteArray *lastKey = nullptr;
+    for (qsizetype index : order) {
+        if (lastKey && *lastKey == keys[index])
+            continue;
+        merged.append(candidates[index]);
+        lastKey = &keys[index];
+    }
+    return merged;
+}
+
+QStringList SplitPastedText(const QString &text)
+{
+    QStringList entries = SplitLines(text);
+    entries.removeAll(QString());
+    return entries;
+}
+
+QString ClipboardText(const QStringList &entries)
+{
+    QString text;
+    for (const QString &entry : entries)
+        text += entry + u'\r';
+    return text;
+}
+
+RememberedList::RememberedList(QString path) : path_(std::move(path)) {}
+
+Result<QStringList> RememberedList::Restore()
+{
+    // Only a file is read: opening a pipe of that name would wait for a writer.
+    if (!QFileInfo(path_).isFile())
+        return Fail(SystemErrorText(ENOENT) + u' ' + path_);
+    Result<TextLines> read = ReadTextLines(path_);
+    if (!read.Ok())
+        return Fail(read.Error());
+    encoding_ = read.Value().encoding;
+    return std::move(read.Value().lines);
+}
+
+void RememberedList::ForgetEncoding() { encoding_ = TextEncoding::Ansi; }
+
+Result<> RememberedList::Save(const QStringList &entries) const
+{
+    bool lossless = true;
+    QByteArray bytes = EncodeLines(entries, encoding_, &lossless);
+    if (!lossless)
+        bytes = EncodeLines(entries, TextEncoding::Utf8Bom);
+    return WriteFileAtomically(path_, bytes);
+}
+
+} // namespace zelq
