@@ -77,7 +77,7 @@ void ContentTreeView::keyboardSearch(const QString &search)
     if (search.isEmpty() || Tree().IsEmpty())
         return;
     // A text that goes on may still match the last hit; a new one looks past it.
-    const bool continues = sinceLastKey_.isValid() && !sinceLastKey_.hasExpired(TypeAheadTimeoutMs);
+    const bool continues = TypingGoesOn();
     sinceLastKey_.start();
     typed_ = continues ? typed_ + search : search;
     const NodeId hit =

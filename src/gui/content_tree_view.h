@@ -65,6 +65,8 @@ public:
     // How long typed characters add up to one search text.
     static constexpr qint64 TypeAheadTimeoutMs = 1000;
     void keyboardSearch(const QString &search) override;
+    // Whether a character typed now adds to the last search text rather than starting anew.
+    bool TypingGoesOn() const { return sinceLastKey_.isValid() && !sinceLastKey_.hasExpired(TypeAheadTimeoutMs); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

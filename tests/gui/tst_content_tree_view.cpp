@@ -51,8 +51,7 @@ private Q_SLOTS:
         QFETCH(QString, keys);
         QFETCH(QString, hit);
         for (const QString &part : keys.split(u'|')) {
-            if (part != keys)
-                QTest::qWait(int(ContentTreeView::TypeAheadTimeoutMs) + 100);
+            QTRY_VERIFY_WITH_TIMEOUT(!view_->TypingGoesOn(), int(ContentTreeView::TypeAheadTimeoutMs) * 2);
             QTest::keyClicks(view_.get(), part);
         }
         const QModelIndex current = view_->currentIndex();

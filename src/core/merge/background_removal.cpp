@@ -3,8 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <optional>
 
+#include "core/base/worker_thread.h"
 #include "core/merge/file_transfer.h"
 
 namespace zelq {
@@ -19,23 +20,27 @@ public:
 
     void Add(std::filesystem::path root)
     {
-        std::unique_lock lock(mutex_);
-        pending_.push_back(std::move(root));
-        if (running_)
-            return;
-        // The previous thread has said it is done; it only has to be joined.
-        if (thread_.joinable())
-            thread_.join();
-        running_ = true;
-        thread_ = std::thread([this] { Run(); });
+        const std::lock_guard starting(starting_);
+        {
+            const std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(root));
+            if (running_)
+                return;
+            running_ = true;
+        }
+        // The previous thread has said it is done: emplace only joins it. Without a thread to
+        // be had, the removal runs now, on the calling thread.
+        thread_.emplace([this] { Run(); });
     }
 
     void Wait()
     {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return !running_; });
-        if (thread_.joinable())
-            thread_.join();
+        const std::lock_guard starting(starting_);
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return !running_; });
+        }
+        thread_.reset();
     }
 
 private:
@@ -53,11 +58,12 @@ private:
         idle_.notify_all();
     }
 
-    std::mutex mutex_;
+    std::mutex starting_; // held while a thread is started or joined; Run never takes it
+    std::mutex mutex_;    // guards pending_ and running_
     std::condition_variable idle_;
     std::deque<std::filesystem::path> pending_;
     bool running_ = false;
-    std::thread thread_;
+    std::optional<WorkerThread> thread_;
 };
 
 BackgroundRemover &Remover()

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "core/base/folder_descriptor.h"
@@ -231,12 +231,11 @@ std::vector<char> FindUnchangedFiles(const std::vector<EntryText> &entries, cons
     };
     // A second thread pays off only when there is more than a little to read.
     constexpr std::size_t kParallelFrom = 32;
-    std::thread helper;
+    std::optional<WorkerThread> helper;
     if (entries.size() >= kParallelFrom)
-        helper = std::thread([&] { work({}); });
+        helper.emplace([&] { work({}); });
     work([&progress] { progress.ProcessEvents(); });
-    if (helper.joinable())
-        helper.join();
+    helper.reset();
     return same;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/base/folder_descriptor.h"
 #include "core/base/native_path.h"
+#include "core/base/worker_thread.h"
 #include "core/merge/temporary_names.h"
 
 #ifdef Q_OS_WIN
@@ -282,15 +282,9 @@ void RemoveEntryAt(int parent, const char *name, EntryType type, const fs::path 
                 for (std::size_t i; (i = next.fetch_add(1)) < children.size();)
                     removeChild(i, {}, false);
             };
-            std::thread helper;
-            try {
-                helper = std::thread(work);
-            } catch (const std::system_error &) {
-                // No second thread to be had: this one does it all.
-            }
+            WorkerThread helper(work);
             work();
-            if (helper.joinable())
-                helper.join();
+            helper.Join();
         } else {
             for (std::size_t i = 0; i < children.size(); ++i)
                 removeChild(i, betweenEntries, helped);

@@ -1,15 +1,14 @@
 #include "core/tree/listing_loader.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 
 #include "core/base/huge_pages.h"
 #include "core/base/prefetch.h"
 #include "core/base/system_error.h"
+#include "core/base/worker_thread.h"
 #include "core/text/text_file.h"
 #include "core/tree/content_tree_model.h"
 #include "core/tree/listing_sort.h"
@@ -148,8 +147,7 @@ Result<TreeLoad> LoadContentTree(const QString &contentsFile, ContentTreeModel &
         return Fail(read.Error());
     // The system takes a while to delete a long file: that goes on beside the sort, and is
     // over before the load returns.
-    std::thread remover([&contentsFile] { QFile::remove(contentsFile); });
-    const auto removed = qScopeGuard([&remover] { remover.join(); });
+    const WorkerThread remover([&contentsFile] { QFile::remove(contentsFile); });
     std::optional<Listing> &listing = read.Value();
     if (!listing)
         return TreeLoad::Cancelled;

@@ -15,6 +15,7 @@
 
 #include "core/base/huge_pages.h"
 #include "core/base/prefetch.h"
+#include "core/base/worker_thread.h"
 #include "core/text/collation.h"
 
 namespace zelq {
@@ -136,9 +137,9 @@ private:
         std::atomic<bool> stop = false;
         std::atomic<bool> secondDone = !parallel;
         SortKeyMaker secondMaker;
-        std::thread worker;
+        std::optional<WorkerThread> worker;
         if (parallel) {
-            worker = std::thread([&] {
+            worker.emplace([&] {
                 MakeKeysOf(nextLine, secondMaker, secondKeys_, SecondRun, [&] { return !stop; });
                 secondDone = true;
             });
@@ -153,8 +154,7 @@ private:
             pump_.Step();
         }
         stop = progress_.Cancelled();
-        if (worker.joinable())
-            worker.join();
+        worker.reset();
         return !progress_.Cancelled();
     }
 
@@ -184,7 +184,7 @@ private:
         };
         std::atomic<bool> stop = false;
         std::atomic<bool> secondDone = false;
-        std::thread worker([&] {
+        WorkerThread worker([&] {
             std::vector<Group> groups;
             while (const std::optional<Group> group = claim(false)) {
                 groups.assign(1, *group);
@@ -205,7 +205,7 @@ private:
             pump_.Step();
         }
         stop = progress_.Cancelled();
-        worker.join();
+        worker.Join();
         return !progress_.Cancelled();
     }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "core/base/worker_thread.h"
+#include "threads_refused.h"
 
 using namespace zelq;
 using namespace std::chrono_literals;
@@ -45,16 +46,55 @@ private Q_SLOTS:
         QVERIFY(jobThread != QThread::currentThread());
     }
 
+    // Also when no thread can be had: the job then runs on the calling thread, and the wait
+    // for its end must not outlast it.
+    void returnsOnlyWhenTheJobHasEnded_data()
+    {
+        QTest::addColumn<bool>("threadsRefused");
+        QTest::newRow("own thread") << false;
+        QTest::newRow("no thread to be had") << true;
+    }
+
     void returnsOnlyWhenTheJobHasEnded()
     {
+        QFETCH(bool, threadsRefused);
+        const test::ThreadsRefused refused(threadsRefused);
         bool ended = false;
+        QThread *jobThread = nullptr;
         RunOnWorkerThread(
             [&] {
+                jobThread = QThread::currentThread();
                 QThread::msleep(50);
                 ended = true;
             },
             {}, 10ms);
         QVERIFY(ended);
+        QCOMPARE(jobThread == QThread::currentThread(), threadsRefused);
+    }
+
+    // A worker that can't have a thread has done its work when it is made; one that can has
+    // done it when it is joined, on a thread of its own.
+    void workerRunsItsWorkOnceWhereverAThreadIsHad_data() { returnsOnlyWhenTheJobHasEnded_data(); }
+
+    void workerRunsItsWorkOnceWhereverAThreadIsHad()
+    {
+        QFETCH(bool, threadsRefused);
+        const test::ThreadsRefused refused(threadsRefused);
+        std::atomic<int> runs = 0;
+        std::atomic<QThread *> workThread = nullptr;
+        std::atomic<bool> mayEnd = false;
+        WorkerThread worker([&] {
+            workThread = QThread::currentThread();
+            while (!threadsRefused && !mayEnd)
+                QThread::msleep(1);
+            ++runs;
+        });
+        QCOMPARE(runs.load(), threadsRefused ? 1 : 0);
+        mayEnd = true;
+        worker.Join();
+        QCOMPARE(runs.load(), 1);
+        QCOMPARE(workThread.load() == QThread::currentThread(), threadsRefused);
+        worker.Join(); // a second wait returns at once
     }
 };
 

@@ -16,6 +16,7 @@
 #include "core/settings/program_paths.h"
 #include "merge_fixtures.h"
 #include "symbolic_link.h"
+#include "threads_refused.h"
 #include "unprivileged_access.h"
 
 using namespace zelq;
@@ -348,8 +349,17 @@ private Q_SLOTS:
 
     // The merge returns once the files are in place: the temporary tree is renamed aside at
     // once and removed in the background, without following its links.
+    void temporaryTreeIsSetAsideAndRemovedInTheBackground_data()
+    {
+        QTest::addColumn<bool>("threadsRefused");
+        QTest::newRow("in the background") << false;
+        QTest::newRow("no thread to be had: at once") << true;
+    }
+
     void temporaryTreeIsSetAsideAndRemovedInTheBackground()
     {
+        QFETCH(bool, threadsRefused);
+        const test::ThreadsRefused refused(threadsRefused);
         QTemporaryDir root;
         MergeScene scene(root.path(), Mode::Normal, false);
         QVERIFY(WriteFile(scene.outside + QStringLiteral("/data.txt"), "outside data"));
@@ -399,12 +409,22 @@ private Q_SLOTS:
     }
 
     // Which files are unchanged is found before the first transfer, on two threads: the same
-    // answer for every file as one by one, in both modes.
-    void manyFilesAreSortedOutBeforeTheTransfers_data() { AddModes(); }
+    // answer for every file as one by one, in both modes, and when no second thread can be had.
+    void manyFilesAreSortedOutBeforeTheTransfers_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<bool>("threadsRefused");
+        for (const Mode mode : kModes) {
+            QTest::addRow("%s", ModeName(mode)) << mode << false;
+            QTest::addRow("%s, no thread to be had", ModeName(mode)) << mode << true;
+        }
+    }
 
     void manyFilesAreSortedOutBeforeTheTransfers()
     {
         QFETCH(Mode, mode);
+        QFETCH(bool, threadsRefused);
+        const test::ThreadsRefused refused(threadsRefused);
         QTemporaryDir root;
         MergeScene scene(root.path(), mode, true);
         QStringList expected;

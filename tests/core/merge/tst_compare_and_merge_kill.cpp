@@ -1,7 +1,8 @@
 // Kills a running merge at random moments and checks that the output folder never holds a
 // half-written or lost file: every target holds its whole old or its whole new content, and
 // every backup the whole old one. The merge runs in a child: this executable started again
-// with --merge-child.
+// with --merge-child. The kill points come from a seed that the test prints and names in any
+// failure; ZELQ_KILL_SEED=<number> replays its points.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -175,6 +176,15 @@ class TestCompareAndMergeKill : public QObject {
     QTemporaryDir pristine_{ScratchFolderTemplate()};
     // How long an uninterrupted merge runs, per mode, so that kills fall inside it.
     qint64 mergeNanoseconds_[2] = {0, 0};
+    quint32 seed_ = KillSeed();
+    QRandomGenerator killPoints_{seed_};
+
+    static quint32 KillSeed()
+    {
+        bool given = false;
+        const quint32 seed = qEnvironmentVariable("ZELQ_KILL_SEED").toUInt(&given);
+        return given ? seed : QRandomGenerator::system()->generate();
+    }
 
     static QString PristineRoot(const QTemporaryDir &dir, bool copy)
     {
@@ -190,6 +200,7 @@ class TestCompareAndMergeKill : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        qInfo("Kill points from seed %u (ZELQ_KILL_SEED=%u replays them)", seed_, seed_);
         for (const bool copy : {false, true}) {
             Scene(PristineRoot(pristine_, copy), copy).Fill(contents_);
             QTemporaryDir root(ScratchFolderTemplate());
@@ -225,8 +236,7 @@ private Q_SLOTS:
                 LinkTree(PristineRoot(pristine_, copy), root->path());
                 scene.emplace(root->path(), copy);
             }
-            const auto killAfterUs =
-                quint64(QRandomGenerator::global()->bounded(double(mergeNanoseconds_[copy]))) / 1000;
+            const auto killAfterUs = quint64(killPoints_.bounded(double(mergeNanoseconds_[copy]))) / 1000;
             QProcess child;
             QVERIFY(StartChild(child, *scene));
             QThread::usleep(killAfterUs);
@@ -240,7 +250,9 @@ private Q_SLOTS:
             ++kills;
             for (int i = 0; i < kFiles; ++i) {
                 const QString fault = scene->StateFault(i, contents_);
-                QVERIFY2(fault.isEmpty(), qPrintable(fault + QStringLiteral(" (killed after %1 us)").arg(killAfterUs)));
+                QVERIFY2(
+                    fault.isEmpty(),
+                    qPrintable(fault + QStringLiteral(" (killed after %1 us; seed %2)").arg(killAfterUs).arg(seed_)));
             }
         }
         // Merging again completes what the killed merges began.

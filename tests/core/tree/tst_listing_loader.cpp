@@ -11,6 +11,7 @@
 #include "core/tree/content_tree_model.h"
 #include "core/tree/listing_loader.h"
 #include "core/tree/listing_sort.h"
+#include "threads_refused.h"
 
 using namespace zelq;
 using namespace zelq::test;
@@ -124,9 +125,19 @@ private Q_SLOTS:
     }
 
     // Enough lines for the sort to distribute large groups by key bytes before sorting small
-    // ones; shared folders, case variants and duplicates make long equal prefixes and ties.
+    // ones, on two threads; shared folders, case variants and duplicates make long equal
+    // prefixes and ties. Without a second thread the calling thread does all of it.
+    void largeListingSortsLikeAStableSortByKeys_data()
+    {
+        QTest::addColumn<bool>("threadsRefused");
+        QTest::newRow("two threads") << false;
+        QTest::newRow("no thread to be had") << true;
+    }
+
     void largeListingSortsLikeAStableSortByKeys()
     {
+        QFETCH(bool, threadsRefused);
+        const test::ThreadsRefused refused(threadsRefused);
         QRandomGenerator random(11);
         const QStringList parts{u"Textures"_qs, u"textures"_qs, u"terrain"_qs,  u"gui"_qs, u"gui_old"_qs,
                                 u"атлас"_qs,    u"a"_qs,        u"tile.dds"_qs, u""_qs};
