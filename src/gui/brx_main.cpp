@@ -29,6 +29,7 @@
 #include "gui/user_prompts.h"
 #include "gui/window_look.h"
 #include "gui/window_mover.h"
+#include "gui/window_placement.h"
 #include "platform/system_services.h"
 #include "platform/version_resource.h"
 
@@ -89,7 +90,7 @@ bool TF_Main::FormCreate()
                    + QStringLiteral(" by Morvane"));
 
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+        CentreOn(this, screen->availableGeometry());
     show();
 
     if (const Result<> unpacker = CheckExists(paths_.UnpackerExe); !unpacker.Ok()) {
@@ -417,7 +418,7 @@ void TF_Main::Btn_SettingsClick()
         return;
     }
     F_Settings->setWindowModality(Qt::ApplicationModal);
-    F_Settings->move(geometry().center() - F_Settings->rect().center());
+    CentreOn(F_Settings, geometry());
     F_Settings->show();
 }
 
