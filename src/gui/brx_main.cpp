@@ -21,8 +21,8 @@
 #include "gui/brx_detail.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
-#include "gui/compare_step.h"
 #include "gui/list_box_tools.h"
+#include "gui/merge_result_view.h"
 #include "gui/program_state.h"
 #include "gui/progress_panel.h"
 #include "gui/qt_translation.h"
@@ -199,10 +199,10 @@ void TF_Main::LocalizeChanges(int language)
 }
 
 // The main window's side of its jobs: busy mode, messages, the comparison's results.
-class TF_Main::JobSide final : public UnpackWindow {
+class TF_Main::MainJobWindow final : public UnpackWindow {
 public:
     // `sender`: what started the job, for busy mode's progress line.
-    JobSide(TF_Main &main, QObject *sender, Qt::Alignment progressAlignment)
+    MainJobWindow(TF_Main &main, QObject *sender, Qt::Alignment progressAlignment)
         : main_(main), sender_(sender), progressAlignment_(progressAlignment)
     {
     }
@@ -231,7 +231,7 @@ private:
 
 void TF_Main::Btn_GetContentsClick(QObject *sender)
 {
-    JobSide side(*this, sender, Qt::AlignCenter);
+    MainJobWindow side(*this, sender, Qt::AlignCenter);
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
     LoadJob job({paths_.UnpackerExe, PackDir, UnpackDir, paths_.ContentsFile, paths_.ListingScript}, SystemRunner(),
                 side, progress, *ui->VT->Model());
@@ -343,7 +343,7 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
         return;
     if (F_Settings->Options().saveChoice)
         SaveUnpackList();
-    JobSide side(*this, sender, Qt::AlignLeft | Qt::AlignVCenter);
+    MainJobWindow side(*this, sender, Qt::AlignLeft | Qt::AlignVCenter);
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
     UnpackJob(UnpackInputsNow(), SystemRunner(), SystemFileManager(), side, progress).Run();
     // However the job ended, the next one is no comparison with the other folder unless asked.

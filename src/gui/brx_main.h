@@ -80,7 +80,7 @@ protected:
 private:
     Ui::TF_Main *ui;
 
-    class JobSide;
+    class MainJobWindow;
 
     void FormKeyDown(const QKeyEvent &event);
     void FormDestroy();
