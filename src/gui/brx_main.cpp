@@ -99,7 +99,9 @@ bool TF_Main::FormCreate()
         return false;
     }
 
-    ChooseDirectories();
+    const JobDirectories directories = ChooseDirectories(F_Settings->Options(), paths_);
+    PackDir = directories.packDir;
+    UnpackDir = directories.unpackDir;
     // What a run that was stopped left behind goes now, in the background.
     RemoveLeftoverTemporaryFolders(UnpackDir);
     if (F_Settings->Options().autoTree)
@@ -110,17 +112,6 @@ bool TF_Main::FormCreate()
     UpdateUnpackButton(ui->LB_Unpack);
     Starting = false;
     return true;
-}
-
-void TF_Main::ChooseDirectories()
-{
-    if (const ProgramOptions options = F_Settings->Options(); options.userPath) {
-        PackDir = options.packPath;
-        UnpackDir = options.unpackPath;
-    } else {
-        PackDir = paths_.DefaultPackDir;
-        UnpackDir = paths_.DefaultUnpackDir;
-    }
 }
 
 void TF_Main::SetBusy(QObject *sender, bool enable)

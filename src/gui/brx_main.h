@@ -84,7 +84,6 @@ private:
 
     void FormKeyDown(const QKeyEvent &event);
     void FormDestroy();
-    void ChooseDirectories();
     UnpackInputs UnpackInputsNow() const;
     void ReplaceListEntries(QStringList entries);
     // Merges `additions` into the unpack list as the tree's additions are merged: sorted,
