@@ -17,7 +17,6 @@
 #include "core/merge/temporary_names.h"
 #include "core/text/interface_texts.h"
 #include "core/tree/content_tree_model.h"
-#include "core/tree/tree_search.h"
 #include "gui/brx_detail.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
@@ -227,7 +226,7 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     LoadJob job({paths_.UnpackerExe, PackDir, UnpackDir, paths_.ContentsFile, paths_.ListingScript}, SystemRunner(),
                 side, progress, *ui->VT->Model());
     if (job.Run() == LoadEnd::TreeReplaced) {
-        searchNode_ = RootNode;
+        search_.Restart();
         ShowChanges(job.TakeSnapshot());
     }
 }
@@ -296,14 +295,12 @@ void TF_Main::LEdit_SearchKeyDown()
     const ContentTree &tree = ui->VT->Tree();
     if (tree.IsEmpty())
         return;
-    const NodeId found = FindNextMatch(tree, searchNode_, ui->LEdit_Search->text());
+    const NodeId found = search_.FindNext(tree, ui->LEdit_Search->text());
     if (found == NoNode) {
-        searchNode_ = RootNode;
         Prompts().ShowMessage(this, sSearchDone);
         return;
     }
     ui->VT->ShowSearchHit(found);
-    searchNode_ = found;
 }
 
 void TF_Main::MenuItem0Click()

@@ -7,7 +7,7 @@
 #include "core/changes/listing_snapshot.h"
 #include "core/jobs/unpack_job.h"
 #include "core/settings/program_paths.h"
-#include "core/tree/content_tree.h"
+#include "core/tree/tree_search.h"
 #include "core/unpack_list/unpack_list.h"
 #include "ui_brx_main.h"
 
@@ -94,8 +94,7 @@ private:
 
     QString executablePath_;
     ProgramPaths paths_;
-    // The node after which the next search-box search starts; the root starts at the top.
-    NodeId searchNode_ = RootNode;
+    SearchCursor search_;
     RememberedList rememberedList_{QString()};
     // The snapshot the tree was loaded from; none after a short listing.
     std::optional<PackageSnapshot> snapshot_;

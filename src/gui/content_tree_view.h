@@ -28,10 +28,10 @@ class ContentTreeModel;
 //
 // How the main window drives it:
 //   Load contents:  LoadJob(inputs, runner, window, progress, *ui->VT->Model()).Run();
-//                   SearchNode = RootNode when it ends with TreeReplaced.
-//   Search box:     const NodeId found = FindNextMatch(ui->VT->Tree(), SearchNode, text);
-//                   found != NoNode: ui->VT->ShowSearchHit(found), SearchNode = found;
-//                   otherwise SearchNode = RootNode and the end-of-search message.
+//                   search_.Restart() when it ends with TreeReplaced.
+//   Search box:     const NodeId found = search_.FindNext(ui->VT->Tree(), text);
+//                   found != NoNode: ui->VT->ShowSearchHit(found); otherwise the
+//                   end-of-search message.
 //   ">>" and drops: ui->VT->SelectedNodes(), and for each node Tree().PathParts(node) and
 //                   Tree().HasChildren(node).
 //   Drag over:      accept when the drag's source is the tree, whatever its data.
