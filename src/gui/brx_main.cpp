@@ -10,13 +10,11 @@
 #include <QScreen>
 
 #include "core/base/system_error.h"
-#include "core/changes/change_marking.h"
 #include "core/jobs/load_job.h"
 #include "core/jobs/unpack_job.h"
 #include "core/merge/leftover_folders.h"
 #include "core/merge/temporary_names.h"
 #include "core/text/interface_texts.h"
-#include "core/tree/content_tree_model.h"
 #include "gui/brx_detail.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
@@ -35,9 +33,11 @@
 namespace zelq {
 
 TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
-    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath)
+    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath),
+      contents_(PackageSnapshot::FileBeside(executablePath))
 {
     ui->setupUi(this);
+    ui->VT->ShowModel(&contents_.Model());
     ApplyWindowLook(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     PopupMenu1 = new QMenu(this);
@@ -181,9 +181,9 @@ void TF_Main::LocalizeChanges(int language)
     ui->Chb_OnlyChanged->setToolTip(text(TextId::MainOnlyChangedHint));
     ui->Btn_Changes->setText(text(TextId::MainChanges));
     ui->Btn_Changes->setToolTip(text(TextId::MainChangesHint));
-    ui->VT->Model()->SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
-                                   text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
-                                   text(TextId::MarkHoldsChangesHint)});
+    contents_.Model().SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
+                                    text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
+                                    text(TextId::MarkHoldsChangesHint)});
     ui->VT->viewport()->update();
     F_Changes->Localize(language);
 }
@@ -224,10 +224,11 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
     MainJobWindow side(*this, sender, Qt::AlignCenter);
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
     LoadJob job({paths_.UnpackerExe, PackDir, UnpackDir, paths_.ContentsFile, paths_.ListingScript}, SystemRunner(),
-                side, progress, *ui->VT->Model());
+                side, progress, contents_.Model());
     if (job.Run() == LoadEnd::TreeReplaced) {
         search_.Restart();
-        ShowChanges(job.TakeSnapshot());
+        contents_.TakeLoad(job.TakeSnapshot());
+        ShowChanges();
     }
 }
 
@@ -254,25 +255,19 @@ void TF_Main::MergeIntoList(const QStringList &additions)
     UpdateUnpackButton(list);
 }
 
-void TF_Main::ShowChanges(std::optional<PackageSnapshot> snapshot)
+void TF_Main::ShowChanges()
 {
-    LoadedChanges changes;
-    if (snapshot)
-        changes = CompareWithBaseline(PackageSnapshot::FileBeside(executablePath_), *snapshot, ui->VT->Tree());
-    snapshot_ = std::move(snapshot);
-    const bool compared = snapshot_ && changes.compared;
-    if (compared)
-        ui->VT->Model()->SetChangeMarks(std::move(changes.marks));
+    const bool compared = contents_.Compared();
     ui->Chb_OnlyChanged->setVisible(compared);
     ui->Btn_Changes->setVisible(compared);
     if (compared && ui->Chb_OnlyChanged->isChecked())
         ui->VT->ShowOnlyChanged(true);
     else
         ui->Chb_OnlyChanged->setChecked(false);
-    F_Changes->SetDifference(compared ? std::move(changes.difference) : SnapshotDifference());
+    F_Changes->SetDifference(contents_.Difference());
     if (!compared)
         F_Changes->close();
-    ui->LB_Unpack->Entries().SetContents(&ui->VT->Tree(), snapshot_ ? &*snapshot_ : nullptr);
+    ui->LB_Unpack->Entries().SetContents(&contents_.Tree(), contents_.Snapshot());
 }
 
 void TF_Main::Chb_OnlyChangedClick()
@@ -284,11 +279,7 @@ void TF_Main::Chb_OnlyChangedClick()
 
 void TF_Main::Btn_ChangesClick() { F_Changes->ShowWindow(); }
 
-void TF_Main::AddChangedFilesToList()
-{
-    const ContentTreeModel &model = *ui->VT->Model();
-    MergeIntoList(ChangedFilesUnpackList(model.Tree(), model.Marks()));
-}
+void TF_Main::AddChangedFilesToList() { MergeIntoList(contents_.ChangedFilesList()); }
 
 void TF_Main::LEdit_SearchKeyDown()
 {
@@ -463,7 +454,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
 void TF_Main::FormDestroy()
 {
     ui->LB_Unpack->Entries().Clear();
-    ui->VT->Model()->SetTree(ContentTree());
+    contents_.Model().SetTree(ContentTree());
 }
 
 } // namespace zelq

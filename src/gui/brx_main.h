@@ -2,9 +2,7 @@
 
 #include <QWidget>
 
-#include <optional>
-
-#include "core/changes/listing_snapshot.h"
+#include "core/changes/loaded_contents.h"
 #include "core/jobs/unpack_job.h"
 #include "core/settings/program_paths.h"
 #include "core/tree/tree_search.h"
@@ -56,10 +54,9 @@ public:
     // Enter in the search box: the next node whose name holds the box's text.
     void LEdit_SearchKeyDown();
 
-    // What changed since the previous load: after a load of contents from `snapshot` (none
-    // for a short listing), compared with the previous load's snapshot, which it then replaces.
-    // Without a snapshot to compare with nothing of it shows.
-    void ShowChanges(std::optional<PackageSnapshot> snapshot);
+    // What changed since the previous load, after a load of contents: the toggle, the button
+    // and the "what changed" window show the comparison; without one nothing of it shows.
+    void ShowChanges();
     void Chb_OnlyChangedClick();
     void Btn_ChangesClick();
     // Puts exactly the new and changed files into the unpack list, merged as additions are.
@@ -96,8 +93,9 @@ private:
     ProgramPaths paths_;
     SearchCursor search_;
     RememberedList rememberedList_{QString()};
-    // The snapshot the tree was loaded from; none after a short listing.
-    std::optional<PackageSnapshot> snapshot_;
+    // The contents VT shows, its model included. As the window goes, its members go before
+    // its controls; VT, asked nothing more by then, shows Qt's empty model.
+    LoadedContents contents_;
 };
 
 } // namespace zelq
