@@ -29,6 +29,7 @@
 #include "gui/window_placement.h"
 #include "platform/system_services.h"
 #include "platform/version_resource.h"
+#include "ui_brx_main.h"
 
 namespace zelq {
 

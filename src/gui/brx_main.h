@@ -7,11 +7,15 @@
 #include "core/settings/program_paths.h"
 #include "core/tree/tree_search.h"
 #include "core/unpack_list/unpack_list.h"
-#include "ui_brx_main.h"
 
 class QAction;
+class QKeyEvent;
 class QListView;
 class QMenu;
+
+namespace Ui {
+class TF_Main;
+}
 
 namespace zelq {
 
