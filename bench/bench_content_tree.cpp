@@ -176,7 +176,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    ContentTreeModel model;
     ContentTreeView view;
+    view.ShowModel(&model);
     view.resize(320, 600);
     view.show();
     QProgressBar bar;

@@ -21,7 +21,7 @@
 #include "core/merge/brx_files.h"
 #include "core/merge/file_transfer.h"
 #include "gui/brx_detail.h"
-#include "gui/compare_step.h"
+#include "gui/merge_result_view.h"
 #include "gui/program_state.h"
 #include "gui/progress_panel.h"
 #include "gui/user_prompts.h"

@@ -19,6 +19,7 @@
 #include "gui/brx_main.h"
 #include "gui/brx_settings.h"
 #include "gui/program_state.h"
+#include "gui/unpack_list_box.h"
 
 using namespace zelq;
 using zelq::test::FindControl;

@@ -16,6 +16,8 @@
 #include "core/tree/listing_loader.h"
 #include "find_control.h"
 #include "gui/brx_main.h"
+#include "gui/content_tree_view.h"
+#include "gui/unpack_list_box.h"
 #include "quiet_progress.h"
 
 using namespace zelq;

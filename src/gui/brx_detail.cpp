@@ -10,6 +10,7 @@
 #include "gui/program_state.h"
 #include "gui/user_prompts.h"
 #include "gui/window_look.h"
+#include "gui/window_placement.h"
 #include "platform/system_services.h"
 #include "ui_brx_detail.h"
 
@@ -59,7 +60,7 @@ void TF_Details::ShowEntries(const QStringList &entries)
     SetHorizontalExtent(list, maxItemWidth_ + 10);
 
     if (!shownBefore_ && parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+        CentreOn(this, parentWidget()->geometry());
     shownBefore_ = true;
     show();
     raise();

@@ -10,34 +10,35 @@
 #include <QScreen>
 
 #include "core/base/system_error.h"
-#include "core/changes/change_marking.h"
 #include "core/jobs/load_job.h"
 #include "core/jobs/unpack_job.h"
 #include "core/merge/leftover_folders.h"
 #include "core/merge/temporary_names.h"
 #include "core/text/interface_texts.h"
-#include "core/tree/content_tree_model.h"
-#include "core/tree/tree_search.h"
 #include "gui/brx_detail.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
-#include "gui/compare_step.h"
 #include "gui/list_box_tools.h"
+#include "gui/merge_result_view.h"
 #include "gui/program_state.h"
 #include "gui/progress_panel.h"
 #include "gui/qt_translation.h"
 #include "gui/user_prompts.h"
 #include "gui/window_look.h"
 #include "gui/window_mover.h"
+#include "gui/window_placement.h"
 #include "platform/system_services.h"
 #include "platform/version_resource.h"
+#include "ui_brx_main.h"
 
 namespace zelq {
 
 TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
-    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath)
+    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath),
+      contents_(PackageSnapshot::FileBeside(executablePath))
 {
     ui->setupUi(this);
+    ui->VT->ShowModel(&contents_.Model());
     ApplyWindowLook(this, Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     PopupMenu1 = new QMenu(this);
@@ -89,7 +90,7 @@ bool TF_Main::FormCreate()
                    + QStringLiteral(" by Morvane"));
 
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+        CentreOn(this, screen->availableGeometry());
     show();
 
     if (const Result<> unpacker = CheckExists(paths_.UnpackerExe); !unpacker.Ok()) {
@@ -98,7 +99,9 @@ bool TF_Main::FormCreate()
         return false;
     }
 
-    ChooseDirectories();
+    const JobDirectories directories = ChooseDirectories(F_Settings->Options(), paths_);
+    PackDir = directories.packDir;
+    UnpackDir = directories.unpackDir;
     // What a run that was stopped left behind goes now, in the background.
     RemoveLeftoverTemporaryFolders(UnpackDir);
     if (F_Settings->Options().autoTree)
@@ -109,17 +112,6 @@ bool TF_Main::FormCreate()
     UpdateUnpackButton(ui->LB_Unpack);
     Starting = false;
     return true;
-}
-
-void TF_Main::ChooseDirectories()
-{
-    if (const ProgramOptions options = F_Settings->Options(); options.userPath) {
-        PackDir = options.packPath;
-        UnpackDir = options.unpackPath;
-    } else {
-        PackDir = paths_.DefaultPackDir;
-        UnpackDir = paths_.DefaultUnpackDir;
-    }
 }
 
 void TF_Main::SetBusy(QObject *sender, bool enable)
@@ -190,18 +182,18 @@ void TF_Main::LocalizeChanges(int language)
     ui->Chb_OnlyChanged->setToolTip(text(TextId::MainOnlyChangedHint));
     ui->Btn_Changes->setText(text(TextId::MainChanges));
     ui->Btn_Changes->setToolTip(text(TextId::MainChangesHint));
-    ui->VT->Model()->SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
-                                   text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
-                                   text(TextId::MarkHoldsChangesHint)});
+    contents_.Model().SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
+                                    text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
+                                    text(TextId::MarkHoldsChangesHint)});
     ui->VT->viewport()->update();
     F_Changes->Localize(language);
 }
 
 // The main window's side of its jobs: busy mode, messages, the comparison's results.
-class TF_Main::JobSide final : public UnpackWindow {
+class TF_Main::MainJobWindow final : public UnpackWindow {
 public:
     // `sender`: what started the job, for busy mode's progress line.
-    JobSide(TF_Main &main, QObject *sender, Qt::Alignment progressAlignment)
+    MainJobWindow(TF_Main &main, QObject *sender, Qt::Alignment progressAlignment)
         : main_(main), sender_(sender), progressAlignment_(progressAlignment)
     {
     }
@@ -230,13 +222,14 @@ private:
 
 void TF_Main::Btn_GetContentsClick(QObject *sender)
 {
-    JobSide side(*this, sender, Qt::AlignCenter);
+    MainJobWindow side(*this, sender, Qt::AlignCenter);
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
     LoadJob job({paths_.UnpackerExe, PackDir, UnpackDir, paths_.ContentsFile, paths_.ListingScript}, SystemRunner(),
-                side, progress, *ui->VT->Model());
+                side, progress, contents_.Model());
     if (job.Run() == LoadEnd::TreeReplaced) {
-        searchNode_ = RootNode;
-        ShowChanges(job.TakeSnapshot());
+        search_.Restart();
+        contents_.TakeLoad(job.TakeSnapshot());
+        ShowChanges();
     }
 }
 
@@ -263,25 +256,19 @@ void TF_Main::MergeIntoList(const QStringList &additions)
     UpdateUnpackButton(list);
 }
 
-void TF_Main::ShowChanges(std::optional<PackageSnapshot> snapshot)
+void TF_Main::ShowChanges()
 {
-    LoadedChanges changes;
-    if (snapshot)
-        changes = CompareWithBaseline(PackageSnapshot::FileBeside(executablePath_), *snapshot, ui->VT->Tree());
-    snapshot_ = std::move(snapshot);
-    const bool compared = snapshot_ && changes.compared;
-    if (compared)
-        ui->VT->Model()->SetChangeMarks(std::move(changes.marks));
+    const bool compared = contents_.Compared();
     ui->Chb_OnlyChanged->setVisible(compared);
     ui->Btn_Changes->setVisible(compared);
     if (compared && ui->Chb_OnlyChanged->isChecked())
         ui->VT->ShowOnlyChanged(true);
     else
         ui->Chb_OnlyChanged->setChecked(false);
-    F_Changes->SetDifference(compared ? std::move(changes.difference) : SnapshotDifference());
+    F_Changes->SetDifference(contents_.Difference());
     if (!compared)
         F_Changes->close();
-    ui->LB_Unpack->Entries().SetContents(&ui->VT->Tree(), snapshot_ ? &*snapshot_ : nullptr);
+    ui->LB_Unpack->Entries().SetContents(&contents_.Tree(), contents_.Snapshot());
 }
 
 void TF_Main::Chb_OnlyChangedClick()
@@ -293,25 +280,19 @@ void TF_Main::Chb_OnlyChangedClick()
 
 void TF_Main::Btn_ChangesClick() { F_Changes->ShowWindow(); }
 
-void TF_Main::AddChangedFilesToList()
-{
-    const ContentTreeModel &model = *ui->VT->Model();
-    MergeIntoList(ChangedFilesUnpackList(model.Tree(), model.Marks()));
-}
+void TF_Main::AddChangedFilesToList() { MergeIntoList(contents_.ChangedFilesList()); }
 
 void TF_Main::LEdit_SearchKeyDown()
 {
     const ContentTree &tree = ui->VT->Tree();
     if (tree.IsEmpty())
         return;
-    const NodeId found = FindNextMatch(tree, searchNode_, ui->LEdit_Search->text());
+    const NodeId found = search_.FindNext(tree, ui->LEdit_Search->text());
     if (found == NoNode) {
-        searchNode_ = RootNode;
         Prompts().ShowMessage(this, sSearchDone);
         return;
     }
     ui->VT->ShowSearchHit(found);
-    searchNode_ = found;
 }
 
 void TF_Main::MenuItem0Click()
@@ -342,7 +323,7 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
         return;
     if (F_Settings->Options().saveChoice)
         SaveUnpackList();
-    JobSide side(*this, sender, Qt::AlignLeft | Qt::AlignVCenter);
+    MainJobWindow side(*this, sender, Qt::AlignLeft | Qt::AlignVCenter);
     ProgressPanel progress(ui->PBar1, ui->Lbl_Progress);
     UnpackJob(UnpackInputsNow(), SystemRunner(), SystemFileManager(), side, progress).Run();
     // However the job ended, the next one is no comparison with the other folder unless asked.
@@ -417,7 +398,7 @@ void TF_Main::Btn_SettingsClick()
         return;
     }
     F_Settings->setWindowModality(Qt::ApplicationModal);
-    F_Settings->move(geometry().center() - F_Settings->rect().center());
+    CentreOn(F_Settings, geometry());
     F_Settings->show();
 }
 
@@ -474,7 +455,7 @@ void TF_Main::closeEvent(QCloseEvent *event)
 void TF_Main::FormDestroy()
 {
     ui->LB_Unpack->Entries().Clear();
-    ui->VT->Model()->SetTree(ContentTree());
+    contents_.Model().SetTree(ContentTree());
 }
 
 } // namespace zelq

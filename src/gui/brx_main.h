@@ -2,18 +2,20 @@
 
 #include <QWidget>
 
-#include <optional>
-
-#include "core/changes/listing_snapshot.h"
+#include "core/changes/loaded_contents.h"
 #include "core/jobs/unpack_job.h"
 #include "core/settings/program_paths.h"
-#include "core/tree/content_tree.h"
+#include "core/tree/tree_search.h"
 #include "core/unpack_list/unpack_list.h"
-#include "ui_brx_main.h"
 
 class QAction;
+class QKeyEvent;
 class QListView;
 class QMenu;
+
+namespace Ui {
+class TF_Main;
+}
 
 namespace zelq {
 
@@ -56,10 +58,9 @@ public:
     // Enter in the search box: the next node whose name holds the box's text.
     void LEdit_SearchKeyDown();
 
-    // What changed since the previous load: after a load of contents from `snapshot` (none
-    // for a short listing), compared with the previous load's snapshot, which it then replaces.
-    // Without a snapshot to compare with nothing of it shows.
-    void ShowChanges(std::optional<PackageSnapshot> snapshot);
+    // What changed since the previous load, after a load of contents: the toggle, the button
+    // and the "what changed" window show the comparison; without one nothing of it shows.
+    void ShowChanges();
     void Chb_OnlyChangedClick();
     void Btn_ChangesClick();
     // Puts exactly the new and changed files into the unpack list, merged as additions are.
@@ -80,11 +81,10 @@ protected:
 private:
     Ui::TF_Main *ui;
 
-    class JobSide;
+    class MainJobWindow;
 
     void FormKeyDown(const QKeyEvent &event);
     void FormDestroy();
-    void ChooseDirectories();
     UnpackInputs UnpackInputsNow() const;
     void ReplaceListEntries(QStringList entries);
     // Merges `additions` into the unpack list as the tree's additions are merged: sorted,
@@ -95,11 +95,11 @@ private:
 
     QString executablePath_;
     ProgramPaths paths_;
-    // The node after which the next search-box search starts; the root starts at the top.
-    NodeId searchNode_ = RootNode;
+    SearchCursor search_;
     RememberedList rememberedList_{QString()};
-    // The snapshot the tree was loaded from; none after a short listing.
-    std::optional<PackageSnapshot> snapshot_;
+    // The contents VT shows, its model included. As the window goes, its members go before
+    // its controls; VT, asked nothing more by then, shows Qt's empty model.
+    LoadedContents contents_;
 };
 
 } // namespace zelq

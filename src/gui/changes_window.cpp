@@ -11,6 +11,7 @@
 #include "core/text/interface_texts.h"
 #include "gui/user_prompts.h"
 #include "gui/window_look.h"
+#include "gui/window_placement.h"
 #include "ui_changes_window.h"
 
 namespace zelq {
@@ -105,7 +106,7 @@ void TF_Changes::SetDifference(SnapshotDifference difference)
 void TF_Changes::ShowWindow()
 {
     if (!shownBefore_ && parentWidget())
-        move(parentWidget()->geometry().center() - rect().center());
+        CentreOn(this, parentWidget()->geometry());
     shownBefore_ = true;
     show();
     raise();

@@ -7,7 +7,7 @@
 
 namespace zelq {
 
-ContentTreeView::ContentTreeView(QWidget *parent) : QTreeView(parent), model_(new ContentTreeModel(this))
+ContentTreeView::ContentTreeView(QWidget *parent) : QTreeView(parent)
 {
     header()->hide();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -18,6 +18,11 @@ ContentTreeView::ContentTreeView(QWidget *parent) : QTreeView(parent), model_(ne
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+}
+
+void ContentTreeView::ShowModel(ContentTreeModel *model)
+{
+    model_ = model;
     setModel(model_);
     connect(model_, &QAbstractItemModel::modelReset, this, &ContentTreeView::ForgetSearches);
 }

@@ -12,7 +12,7 @@ namespace zelq {
 
 class ContentTreeModel;
 
-// The content tree control VT: a tree view over its own ContentTreeModel, with several nodes
+// The content tree control VT: a tree view over a ContentTreeModel, with several nodes
 // selectable at once, no editing, double-click toggling a folder, drags (copy) towards the
 // unpack list, tree lines and buttons, and no header.
 //
@@ -27,11 +27,12 @@ class ContentTreeModel;
 // the selection. Any change of the focused node removes the highlight.
 //
 // How the main window drives it:
-//   Load contents:  LoadJob(inputs, runner, window, progress, *ui->VT->Model()).Run();
-//                   SearchNode = RootNode when it ends with TreeReplaced.
-//   Search box:     const NodeId found = FindNextMatch(ui->VT->Tree(), SearchNode, text);
-//                   found != NoNode: ui->VT->ShowSearchHit(found), SearchNode = found;
-//                   otherwise SearchNode = RootNode and the end-of-search message.
+//   Start-up:       ui->VT->ShowModel(&contents_.Model()), the model of its LoadedContents.
+//   Load contents:  LoadJob(inputs, runner, window, progress, contents_.Model()).Run();
+//                   when it ends with TreeReplaced, contents_.TakeLoad(job.TakeSnapshot()).
+//   Search box:     const NodeId found = search_.FindNext(ui->VT->Tree(), text);
+//                   found != NoNode: ui->VT->ShowSearchHit(found); otherwise the
+//                   end-of-search message.
 //   ">>" and drops: ui->VT->SelectedNodes(), and for each node Tree().PathParts(node) and
 //                   Tree().HasChildren(node).
 //   Drag over:      accept when the drag's source is the tree, whatever its data.
@@ -40,6 +41,10 @@ class ContentTreeView : public QTreeView {
 public:
     explicit ContentTreeView(QWidget *parent = nullptr);
 
+    // Shows `model`, which the view does not own. A view is given its model once, before
+    // anything else is asked of it; should the model go first, the view shows nothing (Qt's
+    // empty model) and must be asked nothing more.
+    void ShowModel(ContentTreeModel *model);
     // The model the view shows; load trees into it (see LoadContentTree).
     ContentTreeModel *Model() const { return model_; }
     const ContentTree &Tree() const;
@@ -76,7 +81,7 @@ protected:
 private:
     void ForgetSearches();
 
-    ContentTreeModel *model_;
+    ContentTreeModel *model_ = nullptr;
     NodeId highlighted_ = NoNode;
     bool handlingKey_ = false;
     QString typed_;

@@ -25,8 +25,9 @@ private Q_SLOTS:
     void init()
     {
         view_ = std::make_unique<ContentTreeView>();
+        view_->ShowModel(&model_);
         view_->resize(300, 400);
-        view_->Model()->SetTree(TreeOf(Lines));
+        model_.SetTree(TreeOf(Lines));
         view_->show();
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
         view_->setCurrentIndex(IndexAt(u"res"_qs));
@@ -178,6 +179,7 @@ private:
         return view_->viewport()->grab().toImage().pixelColor(row.right() - 3, row.center().y());
     }
 
+    ContentTreeModel model_;
     std::unique_ptr<ContentTreeView> view_;
 };
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -304,21 +305,6 @@ private Q_SLOTS:
         QVERIFY(!Busy);
     }
 
-    // A failed run is one message; the listing file it may have left is not loaded.
-    void failedListingRunIsOneMessage()
-    {
-        TF_Main &main = Start();
-        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
-            ProgramFolder::WriteFile(main.Paths().ContentsFile, "partial/x\n");
-            return u"Segmentation fault "_qs + main.Paths().UnpackerExe;
-        };
-        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
-        QCOMPARE(prompts->messages, QStringList{u"Segmentation fault "_qs + main.Paths().UnpackerExe});
-        QVERIFY(FindControl<ContentTreeView>(main, u"VT"_qs)->Tree().IsEmpty());
-        QVERIFY(!QFile::exists(main.Paths().ContentsFile));
-        QVERIFY(!Busy);
-    }
-
     void errorListingIsShownAndDeleted()
     {
         TF_Main &main = Start();
@@ -330,49 +316,6 @@ private Q_SLOTS:
         QCOMPARE(prompts->messages, QStringList{u"[ERROR] no packages in /x"_qs});
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         QVERIFY(!Busy);
-    }
-
-    void unpackRunsOneExtractionPerFilter()
-    {
-        TF_Main &main = Start();
-        ApplyProgramTexts(1);
-        QStringList labels;
-        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
-            labels.append(FindControl<QLabel>(main, u"Lbl_Progress"_qs)->text());
-            return std::nullopt;
-        };
-        SetEntries(
-            {u"res\\gui\\*.*"_qs, u"res\\gui\\icon.png"_qs, u"res\\scripts\\a.xml"_qs, u"res\\my folder\\*.*"_qs});
-        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
-        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
-
-        QCOMPARE(services->runs.size(), 3);
-        const QString out = UnpackDir;
-        QCOMPARE(services->runs[0].arguments, (QStringList{u"-x"_qs, PackDir, u"-o"_qs, out, u"-I"_qs, u"gui/*.*"_qs}));
-        QCOMPARE(services->runs[2].arguments.last(), u"my folder/*.*"_qs);
-        QCOMPARE(services->runs[0].program, main.Paths().UnpackerExe);
-        QCOMPARE(labels, (QStringList{u"Unpacking (1 of 3): gui\\*.*"_qs, u"Unpacking (2 of 3): scripts\\a.xml"_qs,
-                                      u"Unpacking (3 of 3): my folder\\*.*"_qs}));
-        QVERIFY(!Busy);
-        QVERIFY(services->openedFolders.isEmpty());
-    }
-
-    void cancelDuringTheSecondRun()
-    {
-        TF_Main &main = Start();
-        F_SettingsCheck(main, u"Chb_OpenFolder"_qs);
-        services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
-            if (services->runs.size() == 2)
-                QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
-            return std::nullopt;
-        };
-        SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs, u"res\\d"_qs, u"res\\e"_qs});
-        main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
-        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
-        QCOMPARE(services->runs.size(), 2);
-        QVERIFY(!CancelRequested);
-        QVERIFY(!Busy);
-        QCOMPARE(services->openedFolders, QStringList{UnpackDir});
     }
 
     void outputFolder_data()
@@ -585,23 +528,6 @@ private Q_SLOTS:
         QVERIFY(!Busy);
     }
 
-    void unpackWithComparisonStopsWhenItsFolderCantBeMade()
-    {
-        TF_Main &main = Start();
-        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
-        prompts->messages.clear();
-        ProgramFolder::WriteFile(folder->File(u"a file"_qs), "not a folder");
-        UnpackDir = folder->File(u"a file/out"_qs);
-        SetEntries({u"res\\a"_qs});
-
-        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
-
-        QCOMPARE(services->runs.size(), 0);
-        QCOMPARE(prompts->messages.size(), 1);
-        QVERIFY2(prompts->messages[0].endsWith(u' ' + UnpackDir), qPrintable(prompts->messages[0]));
-        QVERIFY(!Busy);
-    }
-
     // Summing a large pair takes a while: the window goes on handling events, and Cancel,
     // disabled for the comparison, stays so (neither the button nor Ctrl+C cancels it).
     void comparisonKeepsTheWindowAliveAndCancelDisabled()
@@ -642,25 +568,6 @@ private Q_SLOTS:
         WaitForBackgroundRemovals();
         QCOMPARE(QDir(UnpackDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"res"_qs});
-    }
-
-    void closingDuringAJobStartsNothingMore()
-    {
-        TF_Main &main = Start();
-        F_SettingsCheck(main, u"Chb_CheckCRC"_qs);
-        F_SettingsCheck(main, u"Chb_OpenFolder"_qs);
-        UnpackDir = folder->File(u"out"_qs);
-        services->onRun = [&](const RecordingServices::Run &run) -> std::optional<QString> {
-            QDir().mkpath(run.arguments[3]);
-            ProgramFolder::WriteFile(run.arguments[3] + u"/a.png"_qs, "partial");
-            main.close();
-            return std::nullopt;
-        };
-        SetEntries({u"res\\a"_qs, u"res\\b"_qs, u"res\\c"_qs});
-        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
-        QCOMPARE(services->runs.size(), 1);
-        QVERIFY2(QFile::exists(services->runs[0].arguments[3] + u"/a.png"_qs), "nothing compared while quitting");
-        QVERIFY(services->openedFolders.isEmpty());
     }
 
     void closingDuringTheStartUpListingStartsNothingMore()

@@ -27,6 +27,7 @@
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
 #include "gui/user_prompts.h"
+#include "gui/window_font.h"
 #include "gui/window_look.h"
 #include "main_window_fixture.h"
 #include "under_wine.h"

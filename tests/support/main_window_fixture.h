@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
@@ -8,7 +9,9 @@
 #include "core/tree/content_tree.h"
 #include "find_control.h"
 #include "gui/brx_main.h"
+#include "gui/content_tree_view.h"
 #include "gui/program_state.h"
+#include "gui/unpack_list_box.h"
 #include "program_folder.h"
 #include "test_doubles.h"
 #include "window_doubles.h"

@@ -26,6 +26,7 @@
 #include "gui/brx_main.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
+#include "gui/content_tree_view.h"
 #include "gui/window_look.h"
 
 using namespace zelq;

@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include "core/base/atomic_file.h"
-#include "core/changes/change_marking.h"
 
 namespace zelq {
 
@@ -32,20 +31,6 @@ std::optional<PackageSnapshot> TakeLongListing(const QString &contentsFile)
         return std::nullopt;
     }
     return std::move(snapshot.Value());
-}
-
-LoadedChanges CompareWithBaseline(const QString &snapshotFile, const PackageSnapshot &current, const ContentTree &tree)
-{
-    LoadedChanges changes;
-    if (QFile::exists(snapshotFile)) {
-        if (const Result<PackageSnapshot> baseline = PackageSnapshot::Load(snapshotFile); baseline.Ok()) {
-            changes.compared = true;
-            changes.difference = CompareSnapshots(baseline.Value(), current);
-            changes.marks = MarkChanges(tree, changes.difference);
-        }
-    }
-    (void)current.Save(snapshotFile);
-    return changes;
 }
 
 } // namespace zelq

@@ -69,4 +69,11 @@ ProgramPaths ProgramPaths::ForExecutable(const QString &givenPath)
     return paths;
 }
 
+JobDirectories ChooseDirectories(const ProgramOptions &options, const ProgramPaths &paths)
+{
+    if (options.userPath)
+        return {options.packPath, options.unpackPath};
+    return {paths.DefaultPackDir, paths.DefaultUnpackDir};
+}
+
 } // namespace zelq

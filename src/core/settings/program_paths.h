@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/base/native_path.h"
+#include "core/settings/program_options.h"
 
 namespace zelq {
 
@@ -29,5 +30,15 @@ struct ProgramPaths {
 
     static ProgramPaths ForExecutable(const QString &executablePath);
 };
+
+// The packages and output directories the jobs work in.
+struct JobDirectories {
+    QString packDir;
+    QString unpackDir;
+};
+
+// The typed directories with the "user paths" option on, whatever they hold; the program's
+// default directories otherwise, whatever was typed.
+JobDirectories ChooseDirectories(const ProgramOptions &options, const ProgramPaths &paths);
 
 } // namespace zelq

@@ -90,6 +90,13 @@ NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text)
     return NoNode;
 }
 
+NodeId SearchCursor::FindNext(const ContentTree &tree, QStringView text)
+{
+    const NodeId found = FindNextMatch(tree, lastHit_, text);
+    lastHit_ = found == NoNode ? RootNode : found;
+    return found;
+}
+
 IncrementalSearch::IncrementalSearch(QStringView searchText)
     : text_(searchText.toString()), ansiKeepsAscii_(AnsiKeepsAscii())
 {

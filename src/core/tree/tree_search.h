@@ -17,6 +17,20 @@ namespace zelq {
 // An empty text is contained in no name. NoNode when nothing matches.
 NodeId FindNextMatch(const ContentTree &tree, NodeId start, QStringView text);
 
+// The search box's searches one after another: each finds the next match after the last hit
+// (FindNextMatch); when none is left the search is done, and the next one starts at the top.
+class SearchCursor {
+public:
+    // The next match of `text`, which the cursor then stays at; NoNode when the search is
+    // done, the cursor back at the top.
+    NodeId FindNext(const ContentTree &tree, QStringView text);
+    // The next search starts at the top: the tree was replaced.
+    void Restart() { lastHit_ = RootNode; }
+
+private:
+    NodeId lastHit_ = RootNode; // RootNode: the top
+};
+
 // The type-ahead comparison of node names with the text typed so far. m is the shorter of the
 // two lengths in characters; the first m characters of each text are taken in the ANSI code
 // page and compared byte by byte, stopping early at a NUL byte, with a-z folded to A-Z and

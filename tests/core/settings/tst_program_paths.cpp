@@ -58,6 +58,40 @@ private Q_SLOTS:
         QCOMPARE(ReplaceExtension(path, QStringLiteral(".cfg")), result);
     }
 
+    // The "user paths" option decides between the typed directories and the defaults.
+    void chooseDirectories_data()
+    {
+        QTest::addColumn<bool>("userPath");
+        QTest::addColumn<QString>("typedPackDir");
+        QTest::addColumn<QString>("typedUnpackDir");
+        QTest::addColumn<QString>("packDir");
+        QTest::addColumn<QString>("unpackDir");
+        const QString typedPack = u"/games/zelq/packages"_qs;
+        const QString typedUnpack = u"/home/user/unpacked"_qs;
+        QTest::newRow("user paths") << true << typedPack << typedUnpack << typedPack << typedUnpack;
+        QTest::newRow("user paths, typed empty") << true << QString() << QString() << QString() << QString();
+        QTest::newRow("defaults, whatever was typed")
+            << false << typedPack << typedUnpack << u"/opt/zelq/res_packages"_qs << u"/opt/zelq/res_unpack"_qs;
+    }
+    void chooseDirectories()
+    {
+        QFETCH(bool, userPath);
+        QFETCH(QString, typedPackDir);
+        QFETCH(QString, typedUnpackDir);
+        QFETCH(QString, packDir);
+        QFETCH(QString, unpackDir);
+        ProgramOptions options;
+        options.userPath = userPath;
+        options.packPath = typedPackDir;
+        options.unpackPath = typedUnpackDir;
+        ProgramPaths paths;
+        paths.DefaultPackDir = u"/opt/zelq/res_packages"_qs;
+        paths.DefaultUnpackDir = u"/opt/zelq/res_unpack"_qs;
+        const JobDirectories chosen = ChooseDirectories(options, paths);
+        QCOMPARE(chosen.packDir, packDir);
+        QCOMPARE(chosen.unpackDir, unpackDir);
+    }
+
 #ifdef Q_OS_WIN
     // Qt gives the executable's path with forward slashes; the program's own paths have
     // backslashes, and the folder is the program's, not its drive.

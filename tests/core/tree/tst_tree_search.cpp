@@ -58,14 +58,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, hits);
         const ContentTree tree = SearchTree();
-        NodeId searchNode = RootNode;
+        SearchCursor cursor;
         QStringList found;
         for (qsizetype press = 0; press < hits.size(); ++press) {
-            const NodeId hit = FindNextMatch(tree, searchNode, text);
+            const NodeId hit = cursor.FindNext(tree, text);
             found.append(hit == NoNode ? u"<done>"_qs : PathOf(tree, hit));
-            searchNode = hit == NoNode ? RootNode : hit;
         }
         QCOMPARE(found, hits);
+    }
+
+    // A tree loaded afresh is searched from its top, wherever the last hit was.
+    void restartedSearchBeginsAtTheTop()
+    {
+        const ContentTree tree = SearchTree();
+        SearchCursor cursor;
+        cursor.FindNext(tree, u"gui"_qs);
+        cursor.FindNext(tree, u"gui"_qs);
+        cursor.Restart();
+        QCOMPARE(PathOf(tree, cursor.FindNext(tree, u"gui"_qs)), u"res/GUI.old"_qs);
     }
 
     void searchInAnEmptyTree()

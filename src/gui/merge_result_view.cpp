@@ -1,4 +1,4 @@
-#include "gui/compare_step.h"
+#include "gui/merge_result_view.h"
 
 #include "core/merge/brx_files.h"
 #include "core/text/interface_texts.h"
