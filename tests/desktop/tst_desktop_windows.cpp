@@ -430,6 +430,42 @@ private Q_SLOTS:
         Desktop::Keys(u"ctrl+x"_qs);
         QVERIFY(QTest::qWaitFor([&main] { return !main.isVisible(); }, 2000));
     }
+
+    // One key press starts one job, whichever control had the focus: busy mode disables that
+    // control and the focus moves on, and the key must not act again on its way.
+    void oneKeyPressStartsOneJob_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("runs"); // the unpacker's first argument in each run
+        QTest::newRow("Ctrl+U after a click on an entry")
+            << u"LB_Unpack"_qs << u"ctrl+u"_qs << QStringList{u"-x"_qs, u"-x"_qs}; // one per filter
+        QTest::newRow("Ctrl+S after a click in the tree")
+            << u"VT"_qs << u"ctrl+s"_qs << QStringList{u"-L"_qs, u"-l"_qs}; // no long listing: the short one
+    }
+    void oneKeyPressStartsOneJob()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, runs);
+        TF_Main &main = StartInEnglish();
+        LoadListing({u"gui/a.png"_qs, u"gui/b.png"_qs});
+        SetEntries({u"res\\gui\\a.png"_qs, u"res\\gui\\b.png"_qs});
+        services->onRun = [](const RecordingServices::Run &run) -> std::optional<QString> {
+            if (!run.outputFile.isEmpty())
+                ProgramFolder::WriteFile(run.outputFile, "gui/a.png\r\ngui/b.png\r\n");
+            return std::nullopt;
+        };
+
+        ClickRow(FindControl<QAbstractItemView>(main, clicked), 0);
+        Desktop::Keys(keys);
+
+        QTRY_VERIFY(!services->runs.isEmpty() && !Busy);
+        QStringList started;
+        for (const RecordingServices::Run &run : services->runs)
+            started.append(run.arguments.value(0));
+        QCOMPARE(started, runs);
+    }
 };
 
 QTEST_MAIN(TestDesktopWindows)
