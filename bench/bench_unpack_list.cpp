@@ -86,19 +86,19 @@ int main(int argc, char *argv[])
         pasted += QStringLiteral("res\\text\\line%1.txt\r\n").arg(i);
     QApplication::clipboard()->setText(pasted);
     timer.restart();
-    window.PasteClipboardToList();
+    unpackList->PasteClipboardToList();
     Report("paste 100,000 lines", timer.elapsed(), 1000);
 
-    UnpackListBox *list = FindControl<UnpackListBox>(window, u"LB_Unpack"_qs);
-    const int rows = list->Entries().rowCount();
-    list->selectionModel()->select(QItemSelection(list->model()->index(0, 0), list->model()->index(99999, 0)),
-                                   QItemSelectionModel::Select);
+    const int rows = unpackList->Entries().rowCount();
+    unpackList->selectionModel()->select(
+        QItemSelection(unpackList->model()->index(0, 0), unpackList->model()->index(99999, 0)),
+        QItemSelectionModel::Select);
     timer.restart();
     QKeyEvent deleteKey(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    window.LB_UnpackKeyDown(deleteKey);
+    QApplication::sendEvent(unpackList, &deleteKey);
     Report("delete 100,000 selected entries", timer.elapsed(), 500);
 
     std::printf("entries: %lld after adding, %d after pasting, %d after deleting\n", static_cast<long long>(afterAdd),
-                rows, list->Entries().rowCount());
+                rows, unpackList->Entries().rowCount());
     return 0;
 }

@@ -1,13 +1,12 @@
 #include "gui/brx_main.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 
 #include "core/base/system_error.h"
 #include "core/jobs/load_job.h"
@@ -33,6 +32,25 @@
 
 namespace zelq {
 
+namespace {
+
+// Ctrl+`key` as a shortcut of the window of `owner`: it acts while that window is the active
+// one and `owner` is shown and enabled. Shift and Alt held as well change nothing.
+QShortcut *CtrlShortcut(Qt::Key key, QWidget *owner)
+{
+    QList<QKeySequence> keys;
+    for (const Qt::KeyboardModifiers also :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+          Qt::ShiftModifier | Qt::AltModifier})
+        keys.append(QKeySequence(QKeyCombination(also | Qt::ControlModifier, key)));
+    auto *shortcut = new QShortcut(owner);
+    shortcut->setKeys(keys);
+    shortcut->setContext(Qt::WindowShortcut);
+    return shortcut;
+}
+
+} // namespace
+
 TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath),
       contents_(PackageSnapshot::FileBeside(executablePath))
@@ -52,17 +70,17 @@ TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
     connect(ui->Btn_Cancel, &QPushButton::clicked, this, &TF_Main::Btn_CancelClick);
     connect(ui->Btn_AddUserPath, &QPushButton::clicked, this, &TF_Main::Btn_AddUserPathClick);
     connect(MenuItem0, &QAction::triggered, this, &TF_Main::MenuItem0Click);
-    connect(ui->LB_Unpack, &UnpackListBox::KeyDown, this, &TF_Main::LB_UnpackKeyDown);
+    connect(ui->LB_Unpack, &UnpackListBox::EntriesChanged, this, &TF_Main::LB_UnpackEntriesChanged);
     connect(ui->LB_Unpack, &UnpackListBox::DoubleClicked, this, &TF_Main::LB_UnpackDblClick);
     connect(ui->LEdit_Search, &QLineEdit::returnPressed, this, &TF_Main::LEdit_SearchKeyDown);
     connect(ui->Btn_AddToList, &QPushButton::clicked, this, &TF_Main::AddSelectionToList);
     connect(ui->LB_Unpack, &UnpackListBox::DroppedFromSource, this, &TF_Main::AddSelectionToList);
     ui->LB_Unpack->SetDragSource(ui->VT);
+    connect(ui->VT, &ContentTreeView::MouseReleased, this, &TF_Main::VTClick);
     connect(ui->Chb_OnlyChanged, &QCheckBox::clicked, this, &TF_Main::Chb_OnlyChangedClick);
     connect(ui->Btn_Changes, &QPushButton::clicked, this, &TF_Main::Btn_ChangesClick);
     WindowMover::MoveByDragging(this, {this, ui->L_ContentTree, ui->L_UnpackList, ui->L_Search, ui->Panel_Progress});
-
-    qApp->installEventFilter(this);
+    AddShortcuts();
 }
 
 TF_Main::~TF_Main()
@@ -250,10 +268,9 @@ void TF_Main::MergeIntoList(const QStringList &additions)
     int widest = 0;
     for (const QString &addition : additions)
         widest = std::max(widest, EntryWidth(list, addition));
-    ReplaceListEntries(MergeSorted(list->Entries().Entries(), additions));
+    list->MergeEntries(additions);
     MaxItemWidth = std::max(MaxItemWidth, widest);
     SetHorizontalExtent(list, MaxItemWidth + 10);
-    UpdateUnpackButton(list);
 }
 
 void TF_Main::ShowChanges()
@@ -330,12 +347,6 @@ void TF_Main::Btn_UnpackClick(QObject *sender)
     CompareMode = false;
 }
 
-void TF_Main::ReplaceListEntries(QStringList entries)
-{
-    ui->LB_Unpack->Entries().SetEntries(std::move(entries));
-    rememberedList_.ForgetEncoding();
-}
-
 void TF_Main::Btn_AddUserPathClick()
 {
     const QString typed = Prompts().AskText(this, sAddPathCaption, sAddPathPrompt, QString());
@@ -344,30 +355,12 @@ void TF_Main::Btn_AddUserPathClick()
     UpdateUnpackButton(ui->LB_Unpack);
 }
 
-void TF_Main::LB_UnpackKeyDown(const QKeyEvent &event)
+void TF_Main::LB_UnpackEntriesChanged(bool rebuilt)
 {
-    const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
-    UnpackListBox *list = ui->LB_Unpack;
-    if (event.key() == Qt::Key_Delete) {
-        list->Entries().RemoveRows(SelectedRows(list));
-        MyHScroll(list);
-        UpdateUnpackButton(list);
-    } else if (ctrl && event.key() == Qt::Key_A) {
-        list->selectAll();
-    } else if (ctrl && event.key() == Qt::Key_C && list->selectionModel()->hasSelection()) {
-        CopySelectionToClipboard(list);
-    } else if (ctrl && event.key() == Qt::Key_V) {
-        PasteClipboardToList();
-        UpdateUnpackButton(list);
-    }
-}
-
-void TF_Main::PasteClipboardToList()
-{
-    const QString text = QApplication::clipboard()->text();
-    if (text.isEmpty())
-        return;
-    ReplaceListEntries(MergeSorted(ui->LB_Unpack->Entries().Entries(), SplitPastedText(text)));
+    // Saves keep a restored file's encoding only until the list is rebuilt.
+    if (rebuilt)
+        rememberedList_.ForgetEncoding();
+    UpdateUnpackButton(ui->LB_Unpack);
 }
 
 void TF_Main::LB_UnpackDblClick()
@@ -404,41 +397,30 @@ void TF_Main::Btn_SettingsClick()
 
 void TF_Main::Btn_CancelClick() { CancelRequested = true; }
 
-bool TF_Main::IsKeyPreviewTarget(QObject *watched) const
+void TF_Main::AddShortcuts()
 {
-    // A key event travels from the focus widget up to its parents; it is looked at once, where
-    // it starts.
-    QWidget *focus = QApplication::focusWidget();
-    return watched == (focus ? static_cast<QObject *>(focus) : static_cast<const QObject *>(this))
-           && (!focus || focus->window() == this);
-}
-
-bool TF_Main::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && IsKeyPreviewTarget(watched)) {
-        FormKeyDown(static_cast<const QKeyEvent &>(*event));
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == ui->VT->viewport()) {
-        VTClick();
-    }
-    return false;
-}
-
-void TF_Main::FormKeyDown(const QKeyEvent &event)
-{
-    if (!event.modifiers().testFlag(Qt::ControlModifier))
-        return;
-    const int key = event.key();
-    if (Busy) {
-        if (key == Qt::Key_C && ui->Btn_Cancel->isEnabled())
+    // Each key but Ctrl+X belongs to the button it stands for: while that button is disabled or
+    // hidden the key is no shortcut and goes on to the control with the focus, as Ctrl+C goes
+    // to the unpack list while idle. Qt delivers a shortcut once, also when busy mode takes the
+    // focus from the control the key was pressed in.
+    connect(CtrlShortcut(Qt::Key_S, ui->Btn_GetContents), &QShortcut::activated, this, [this] {
+        if (!Busy)
+            Btn_GetContentsClick(this);
+    });
+    connect(CtrlShortcut(Qt::Key_U, ui->Btn_Unpack), &QShortcut::activated, this, [this] {
+        if (!Busy)
+            Btn_UnpackClick(this);
+    });
+    connect(CtrlShortcut(Qt::Key_C, ui->Btn_Cancel), &QShortcut::activated, this, [this] {
+        if (Busy)
             Btn_CancelClick();
-        return;
-    }
-    if (key == Qt::Key_S && ui->Btn_GetContents->isEnabled())
-        Btn_GetContentsClick(this);
-    else if (key == Qt::Key_U && ui->Btn_Unpack->isEnabled())
-        Btn_UnpackClick(this);
-    else if (key == Qt::Key_X && QApplication::focusWidget() != ui->LEdit_Search)
-        close(); // in the search box, Ctrl+X cuts its text
+    });
+    // In the search box Ctrl+X cuts: the box claims its Cut key before shortcuts are looked at.
+    // With Shift or Alt held it claims nothing, and the key does nothing there.
+    connect(CtrlShortcut(Qt::Key_X, this), &QShortcut::activated, this, [this] {
+        if (!Busy && QApplication::focusWidget() != ui->LEdit_Search)
+            close();
+    });
 }
 
 void TF_Main::closeEvent(QCloseEvent *event)

@@ -46,8 +46,7 @@ public:
 
     // The unpack list.
     void Btn_AddUserPathClick();
-    void LB_UnpackKeyDown(const QKeyEvent &event);
-    void PasteClipboardToList();
+    void LB_UnpackEntriesChanged(bool rebuilt);
     void LB_UnpackDblClick();
     void SaveUnpackList();
     void RestoreUnpackList();
@@ -75,7 +74,6 @@ public:
     QAction *MenuItem0;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -83,15 +81,13 @@ private:
 
     class MainJobWindow;
 
-    void FormKeyDown(const QKeyEvent &event);
+    void AddShortcuts();
     void FormDestroy();
     UnpackInputs UnpackInputsNow() const;
-    void ReplaceListEntries(QStringList entries);
     // Merges `additions` into the unpack list as the tree's additions are merged: sorted,
     // without duplicates, the scroll extent widened to the widest addition.
     void MergeIntoList(const QStringList &additions);
     void LocalizeChanges(int language);
-    bool IsKeyPreviewTarget(QObject *watched) const;
 
     QString executablePath_;
     ProgramPaths paths_;

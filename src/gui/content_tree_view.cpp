@@ -100,6 +100,12 @@ void ContentTreeView::keyPressEvent(QKeyEvent *event)
     handlingKey_ = false;
 }
 
+void ContentTreeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    Q_EMIT MouseReleased();
+}
+
 void ContentTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);

@@ -36,6 +36,7 @@ class ContentTreeModel;
 //   ">>" and drops: ui->VT->SelectedNodes(), and for each node Tree().PathParts(node) and
 //                   Tree().HasChildren(node).
 //   Drag over:      accept when the drag's source is the tree, whatever its data.
+//   Clicks:         MouseReleased, once the click has changed the selection: VTClick.
 class ContentTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -73,8 +74,13 @@ public:
     // Whether a character typed now adds to the last search text rather than starting anew.
     bool TypingGoesOn() const { return sinceLastKey_.isValid() && !sinceLastKey_.hasExpired(TypeAheadTimeoutMs); }
 
+Q_SIGNALS:
+    // A mouse button was let go over the tree, after the click has changed the selection.
+    void MouseReleased();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 

@@ -1,10 +1,13 @@
 #include "gui/unpack_list_box.h"
 
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "core/unpack_list/unpack_list.h"
 #include "gui/list_box_tools.h"
 #include "gui/list_entry_delegate.h"
 
@@ -67,14 +70,39 @@ QString UnpackListBox::HintAt(const QPoint &point) const
     return lines.join(u'\n');
 }
 
+void UnpackListBox::MergeEntries(const QStringList &additions)
+{
+    model_.SetEntries(MergeSorted(model_.Entries(), additions));
+    Q_EMIT EntriesChanged(true);
+}
+
+void UnpackListBox::PasteClipboardToList()
+{
+    if (const QString text = QGuiApplication::clipboard()->text(); !text.isEmpty())
+        MergeEntries(SplitPastedText(text));
+}
+
+void UnpackListBox::RemoveSelectedEntries()
+{
+    model_.RemoveRows(SelectedRows(this));
+    MyHScroll(this);
+    Q_EMIT EntriesChanged(false);
+}
+
 void UnpackListBox::keyPressEvent(QKeyEvent *event)
 {
-    Q_EMIT KeyDown(*event);
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    if (event->key() == Qt::Key_Delete)
+        RemoveSelectedEntries();
+    else if (ctrl && event->key() == Qt::Key_A)
+        selectAll();
+    else if (ctrl && event->key() == Qt::Key_C)
+        CopySelectionToClipboard(this);
+    else if (ctrl && event->key() == Qt::Key_V)
+        PasteClipboardToList();
     // The view's own Copy would put the current entry on the clipboard over the selection.
-    const bool ctrlC = event->modifiers().testFlag(Qt::ControlModifier) && event->key() == Qt::Key_C;
-    if (ctrlC || event->matches(QKeySequence::Copy))
-        return;
-    QListView::keyPressEvent(event);
+    else if (!event->matches(QKeySequence::Copy))
+        QListView::keyPressEvent(event);
 }
 
 void UnpackListBox::mouseDoubleClickEvent(QMouseEvent *event)

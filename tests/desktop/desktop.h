@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <optional>
+
 namespace zelq::test {
 
 // The desktop as a person meets it: the X server and the window manager the test runs on
@@ -72,6 +74,18 @@ inline QString Title(WId window)
     text.chop(1);
     return text.replace(QStringLiteral("\\\""), QStringLiteral("\""))
         .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+}
+
+// Where the X server shows a window: the top left corner of its client area on the screen.
+inline std::optional<QPoint> Position(WId window)
+{
+    const QString text = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    static const QRegularExpression corner(
+        QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)\\s+Absolute upper-left Y:\\s+(-?\\d+)"));
+    const QRegularExpressionMatch match = corner.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
 // The window ids listed in a root property like _NET_CLIENT_LIST_STACKING, in its order.

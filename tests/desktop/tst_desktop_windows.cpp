@@ -5,10 +5,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 #include "desktop.h"
@@ -45,6 +48,31 @@ QPushButton *AnswerButton(QWidget *window)
     return buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
 }
 
+// The pointer input the program has handled while it lives: where the pointer moved to and
+// where a button was let go, on the screen.
+class InputWatch final : public QObject {
+public:
+    InputWatch() { qApp->installEventFilter(this); }
+    ~InputWatch() override { qApp->removeEventFilter(this); }
+
+    bool MovedTo(QPoint global) const { return movedTo_.contains(global); }
+    bool ReleasedAt(QPoint global) const { return releasedAt_.contains(global); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            movedTo_.append(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        else if (event->type() == QEvent::MouseButtonRelease)
+            releasedAt_.append(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return false;
+    }
+
+private:
+    QList<QPoint> movedTo_;
+    QList<QPoint> releasedAt_;
+};
+
 } // namespace
 
 // The real windows on an X server with a window manager: titles, stacking order, mouse,
@@ -64,6 +92,18 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
         return main;
     }
 
+    // Waits until the window manager has the window where the program puts it: in the
+    // stacking order, its client area on the screen where the widget says.
+    static bool Placed(const QWidget *window)
+    {
+        return QTest::qWaitFor(
+            [window] {
+                return Desktop::Stacking().contains(window->winId())
+                       && Desktop::Position(window->winId()) == window->geometry().topLeft();
+            },
+            5000);
+    }
+
     // Waits for a new window of type T to open, from inside whatever event loop shows it, and
     // looks at it as a person would: title, place in the stacking order, a click on its button.
     template <typename T>
@@ -81,7 +121,8 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
                 return;
             poll->stop();
             poll->deleteLater();
-            QTest::qWait(200); // the window manager stacks and decorates it
+            // What the window manager failed to do shows in the stacking and the click below.
+            (void)Placed(window);
             opened.seen = true;
             opened.id = window->winId();
             opened.title = Desktop::Title(opened.id);
@@ -95,9 +136,12 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
         poll->start();
     }
 
-    // The pointer pressed at `from`, moved by `by` in small steps with the button held, released.
-    static void Drag(QPoint from, QPoint by, int button)
+    // The pointer pressed at `from`, moved by `by` in small steps with the button held,
+    // released; returns once the program has handled the release and the window manager has
+    // `window` where the program put it.
+    static void Drag(const QWidget *window, QPoint from, QPoint by, int button)
     {
+        InputWatch watch;
         QStringList actions = Desktop::At(from) + QStringList{u"mousedown"_qs, QString::number(button)};
         for (int step = 1; step <= 4; ++step) {
             actions += u"sleep"_qs;
@@ -106,18 +150,26 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
         }
         actions += {u"sleep"_qs, u"0.02"_qs, u"mouseup"_qs, QString::number(button)};
         Desktop::Input(actions);
+        QVERIFY2(QTest::qWaitFor([&] { return watch.ReleasedAt(from + by); }, 2000), "the release was not handled");
+        QVERIFY(Placed(window));
     }
 
-    // Whether the window follows the pointer when it moves afterwards without a button.
-    static bool FollowsPointer(QWidget *window)
+    // The pointer moves without a button to another point of the window and back; the window
+    // stays where it is.
+    static void StaysWhenThePointerMoves(const QWidget *window)
     {
         const QPoint before = window->pos();
         const QPoint pointer = QCursor::pos();
-        Desktop::Input(Desktop::At(pointer + QPoint(60, 45)));
-        QTest::qWait(80);
-        const bool moved = window->pos() != before;
+        // Over the window, where the program gets the motion, and well away from the pointer.
+        const QList<QPoint> steps{{60, 45}, {-60, -45}, {60, -45}, {-60, 45}};
+        const auto over = std::find_if(steps.begin(), steps.end(),
+                                       [&](QPoint step) { return window->geometry().contains(pointer + step); });
+        const QPoint to = pointer + (over != steps.end() ? *over : steps.front());
+        InputWatch watch;
+        Desktop::Input(Desktop::At(to));
+        QVERIFY2(QTest::qWaitFor([&] { return watch.MovedTo(to); }, 2000), "the motion was not handled");
+        QVERIFY2(window->pos() == before, "the window stays attached to the pointer");
         Desktop::Input(Desktop::At(pointer));
-        return moved;
     }
 
     void ShowNewFiles(TF_Main &main)
@@ -126,13 +178,14 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
         QVERIFY(QTest::qWaitForWindowExposed(main.F_Details));
         // Over the middle of the main window, where dialogs open, but not over its buttons.
         main.F_Details->move(main.pos() + QPoint(100, -30));
-        QTest::qWait(150);
+        QVERIFY(Placed(main.F_Details));
     }
 
-    void ClickRow(QAbstractItemView *list, int row, const QString &modifier = {})
+    // A click on a row, `aside` pixels right of its centre.
+    void ClickRow(QAbstractItemView *list, int row, const QString &modifier = {}, int aside = 0)
     {
         const QRect rect = list->visualRect(list->model()->index(row, 0));
-        const QPoint at = list->viewport()->mapToGlobal(rect.center());
+        const QPoint at = list->viewport()->mapToGlobal(rect.center() + QPoint(aside, 0));
         QStringList actions = Desktop::At(at);
         if (!modifier.isEmpty())
             actions += {u"keydown"_qs, modifier};
@@ -230,7 +283,7 @@ private Q_SLOTS:
         main.F_Changes->SetDifference(difference);
         main.F_Changes->ShowWindow();
         QVERIFY(QTest::qWaitForWindowExposed(main.F_Changes));
-        QTest::qWait(200); // placed by the window manager
+        QVERIFY(Placed(main.F_Changes));
         QCOMPARE(Desktop::Title(main.F_Changes->winId()), u"What changed in the packages"_qs);
         const QList<WId> stacking = Desktop::Stacking();
         QVERIFY(stacking.indexOf(main.F_Changes->winId()) > stacking.indexOf(main.winId()));
@@ -284,10 +337,9 @@ private Q_SLOTS:
             Desktop::Click(from, button);
         const QPoint before = main.pos();
         const QPoint by(40, 30);
-        Drag(from, by, button);
-        QTest::qWait(150);
+        Drag(&main, from, by, button);
         QCOMPARE(main.pos(), moves ? before + by : before);
-        QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
+        StaysWhenThePointerMoves(&main);
     }
 
     // The settings window moves by its bare surface, with either button, not by its controls.
@@ -307,17 +359,16 @@ private Q_SLOTS:
         Desktop::Click(Desktop::CentreOf(FindControl<QPushButton>(main, u"Btn_Settings"_qs)));
         TF_Settings *settings = main.F_Settings;
         QVERIFY(QTest::qWaitForWindowExposed(settings));
-        QTest::qWait(150);
+        QVERIFY(Placed(settings));
         const QPoint bare(250, 12);
         QVERIFY(!settings->childAt(bare));
         const QPoint before = settings->pos();
         const QPoint by(40, 30);
         const QPoint pressAt = onButton ? Desktop::CentreOf(FindControl<QPushButton>(*settings, u"Btn_OK"_qs))
                                         : settings->mapToGlobal(bare);
-        Drag(pressAt, by, button);
-        QTest::qWait(150);
+        Drag(settings, pressAt, by, button);
         QCOMPARE(settings->pos(), onButton ? before : before + by);
-        QVERIFY2(!FollowsPointer(settings), "the window stays attached to the pointer");
+        StaysWhenThePointerMoves(settings);
         settings->close();
     }
 
@@ -333,7 +384,7 @@ private Q_SLOTS:
         TF_Main &main = StartInEnglish();
         const QPoint before = main.pos();
         Desktop::Click(main.mapToGlobal(QPoint(640, 12)), button);
-        QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
+        StaysWhenThePointerMoves(&main);
         QCOMPARE(main.pos(), before);
     }
 
@@ -347,7 +398,7 @@ private Q_SLOTS:
         Desktop::Keys(u"Escape"_qs);
         QVERIFY(QTest::qWaitFor([&main] { return !main.PopupMenu1->isVisible(); }, 2000));
         QCOMPARE(main.pos(), before);
-        QVERIFY2(!FollowsPointer(&main), "the window stays attached to the pointer");
+        StaysWhenThePointerMoves(&main);
     }
 
     // Ctrl+C puts exactly the selected entries on the clipboard, each followed by CR, also
@@ -374,15 +425,14 @@ private Q_SLOTS:
         } else {
             main.F_Details->ShowEntries({u"\\res\\a"_qs, u"\\res\\b"_qs, u"\\res\\c"_qs});
             QVERIFY(QTest::qWaitForWindowActive(main.F_Details));
-            QTest::qWait(200); // placed by the window manager
+            QVERIFY(Placed(main.F_Details));
             view = FindControl<QListWidget>(*main.F_Details, u"LB_Details"_qs);
         }
         Desktop::SetClipboardText(u"from elsewhere"_qs);
         ClickRow(view, 0);
-        if (unselectLast) {
-            QTest::qWait(QApplication::doubleClickInterval() + 50); // two clicks, not a double-click
-            ClickRow(view, 0, u"ctrl"_qs);
-        } else
+        if (unselectLast) // two clicks, not a double-click: too far apart for one
+            ClickRow(view, 0, u"ctrl"_qs, QGuiApplication::styleHints()->mouseDoubleClickDistance() + 10);
+        else
             ClickRow(view, 2, u"ctrl"_qs);
         QCOMPARE(view->currentIndex().row(), unselectLast ? 0 : 2);
         Desktop::Keys(u"ctrl+c"_qs);
@@ -429,6 +479,42 @@ private Q_SLOTS:
         ClickRow(FindControl<ContentTreeView>(main, u"VT"_qs), 0);
         Desktop::Keys(u"ctrl+x"_qs);
         QVERIFY(QTest::qWaitFor([&main] { return !main.isVisible(); }, 2000));
+    }
+
+    // One key press starts one job, whichever control had the focus: busy mode disables that
+    // control and the focus moves on, and the key must not act again on its way.
+    void oneKeyPressStartsOneJob_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("runs"); // the unpacker's first argument in each run
+        QTest::newRow("Ctrl+U after a click on an entry")
+            << u"LB_Unpack"_qs << u"ctrl+u"_qs << QStringList{u"-x"_qs, u"-x"_qs}; // one per filter
+        QTest::newRow("Ctrl+S after a click in the tree")
+            << u"VT"_qs << u"ctrl+s"_qs << QStringList{u"-L"_qs, u"-l"_qs}; // no long listing: the short one
+    }
+    void oneKeyPressStartsOneJob()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, runs);
+        TF_Main &main = StartInEnglish();
+        LoadListing({u"gui/a.png"_qs, u"gui/b.png"_qs});
+        SetEntries({u"res\\gui\\a.png"_qs, u"res\\gui\\b.png"_qs});
+        services->onRun = [](const RecordingServices::Run &run) -> std::optional<QString> {
+            if (!run.outputFile.isEmpty())
+                ProgramFolder::WriteFile(run.outputFile, "gui/a.png\r\ngui/b.png\r\n");
+            return std::nullopt;
+        };
+
+        ClickRow(FindControl<QAbstractItemView>(main, clicked), 0);
+        Desktop::Keys(keys);
+
+        QTRY_VERIFY(!services->runs.isEmpty() && !Busy);
+        QStringList started;
+        for (const RecordingServices::Run &run : services->runs)
+            started.append(run.arguments.value(0));
+        QCOMPARE(started, runs);
     }
 };
 

@@ -132,17 +132,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("buttonEnabled");
         QTest::addColumn<int>("effect");
-        QTest::newRow("idle Ctrl+S") << false << int(Qt::Key_S) << true << int(Effect::Listing);
-        QTest::newRow("idle Ctrl+S, button disabled") << false << int(Qt::Key_S) << false << int(Effect::Nothing);
-        QTest::newRow("idle Ctrl+U") << false << int(Qt::Key_U) << true << int(Effect::Unpack);
-        QTest::newRow("idle Ctrl+U, button disabled") << false << int(Qt::Key_U) << false << int(Effect::Nothing);
-        QTest::newRow("idle Ctrl+X") << false << int(Qt::Key_X) << true << int(Effect::Close);
-        QTest::newRow("idle Ctrl+C") << false << int(Qt::Key_C) << true << int(Effect::Nothing);
-        QTest::newRow("busy Ctrl+C") << true << int(Qt::Key_C) << true << int(Effect::Cancel);
-        QTest::newRow("busy Ctrl+C, cancel disabled") << true << int(Qt::Key_C) << false << int(Effect::Nothing);
-        QTest::newRow("busy Ctrl+S") << true << int(Qt::Key_S) << true << int(Effect::Nothing);
-        QTest::newRow("busy Ctrl+U") << true << int(Qt::Key_U) << true << int(Effect::Nothing);
-        QTest::newRow("busy Ctrl+X") << true << int(Qt::Key_X) << true << int(Effect::Nothing);
+        QTest::addColumn<int>("alsoHeld"); // held with Ctrl
+        const auto row = [](const char *name, bool busy, Qt::Key key, bool buttonEnabled, Effect effect,
+                            Qt::KeyboardModifiers alsoHeld = {}) {
+            QTest::newRow(name) << busy << int(key) << buttonEnabled << int(effect) << int(alsoHeld.toInt());
+        };
+        row("idle Ctrl+S", false, Qt::Key_S, true, Effect::Listing);
+        row("idle Ctrl+S, button disabled", false, Qt::Key_S, false, Effect::Nothing);
+        row("idle Ctrl+U", false, Qt::Key_U, true, Effect::Unpack);
+        row("idle Ctrl+U, button disabled", false, Qt::Key_U, false, Effect::Nothing);
+        row("idle Ctrl+X", false, Qt::Key_X, true, Effect::Close);
+        row("idle Ctrl+C", false, Qt::Key_C, true, Effect::Nothing);
+        row("busy Ctrl+C", true, Qt::Key_C, true, Effect::Cancel);
+        row("busy Ctrl+C, cancel disabled", true, Qt::Key_C, false, Effect::Nothing);
+        row("busy Ctrl+S", true, Qt::Key_S, true, Effect::Nothing);
+        row("busy Ctrl+U", true, Qt::Key_U, true, Effect::Nothing);
+        row("busy Ctrl+X", true, Qt::Key_X, true, Effect::Nothing);
+        // Shift and Alt are not looked at.
+        row("idle Ctrl+Shift+S", false, Qt::Key_S, true, Effect::Listing, Qt::ShiftModifier);
+        row("idle Ctrl+Alt+U", false, Qt::Key_U, true, Effect::Unpack, Qt::AltModifier);
+        row("idle Ctrl+Shift+Alt+X", false, Qt::Key_X, true, Effect::Close, Qt::ShiftModifier | Qt::AltModifier);
+        row("busy Ctrl+Shift+C", true, Qt::Key_C, true, Effect::Cancel, Qt::ShiftModifier);
     }
 
     void shortcuts()
@@ -151,6 +161,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(bool, buttonEnabled);
         QFETCH(int, effect);
+        QFETCH(int, alsoHeld);
         TF_Main &main = Start();
         SetEntries({u"res\\*.*"_qs});
         main.UpdateUnpackButton(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs));
@@ -162,9 +173,11 @@ private Q_SLOTS:
         if (key != Qt::Key_X)
             button->setEnabled(buttonEnabled);
         main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
         FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->setFocus();
 
-        QTest::keyClick(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs), Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(FindControl<UnpackListBox>(main, u"LB_Unpack"_qs), Qt::Key(key),
+                        Qt::ControlModifier | Qt::KeyboardModifiers::fromInt(alsoHeld));
 
         const bool ranUnpacker = !services->runs.isEmpty() && services->runs[0].program == main.Paths().UnpackerExe;
 #ifdef Q_OS_WIN
@@ -176,6 +189,9 @@ private Q_SLOTS:
         const bool unpacked = ranUnpacker && services->runs[0].arguments.value(0) == u"-x"_qs;
         QCOMPARE(listed, effect == int(Effect::Listing));
         QCOMPARE(unpacked, effect == int(Effect::Unpack));
+        // One job, though busy mode takes the focus from the list the key was pressed in: a
+        // listing runs the long listing and then the short one, the unpack its one filter.
+        QCOMPARE(services->runs.size(), listed ? 2 : unpacked ? 1 : 0);
         QCOMPARE(!main.isVisible(), effect == int(Effect::Close));
         QCOMPARE(CancelRequested, effect == int(Effect::Cancel));
     }
@@ -196,6 +212,26 @@ private Q_SLOTS:
         QVERIFY(main.isVisible());
         QCOMPARE(search->text(), QString());
         QCOMPARE(QApplication::clipboard()->text(), u"gui"_qs);
+
+        // With Shift held the box takes no Cut key, and the program still goes on.
+        QTest::keyClick(search, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(main.isVisible());
+    }
+
+    // The main window's keys do nothing while the settings window is open over it.
+    void shortcutsWaitForTheSettingsWindow()
+    {
+        TF_Main &main = Start();
+        SetEntries({u"res\\*.*"_qs});
+        QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Settings"_qs), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(main.F_Settings));
+
+        for (const Qt::Key key : {Qt::Key_S, Qt::Key_U, Qt::Key_X})
+            QTest::keyClick(main.F_Settings, key, Qt::ControlModifier);
+
+        QVERIFY(services->runs.isEmpty());
+        QVERIFY(main.isVisible());
+        QVERIFY(main.F_Settings->isVisible());
     }
 
     void busyMode_data()
@@ -393,7 +429,7 @@ private Q_SLOTS:
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("\xEF\xBB\xBFres\\b\r\nres\\a\r\n"));
         QApplication::clipboard()->setText(u"res\\c"_qs);
-        main.PasteClipboardToList();
+        FindControl<UnpackListBox>(main, u"LB_Unpack"_qs)->PasteClipboardToList();
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Unpack"_qs), Qt::LeftButton);
         QCOMPARE(ProgramFolder::ReadFile(main.Paths().UnpackListFile), QByteArray("res\\a\r\nres\\b\r\nres\\c\r\n"));
     }
@@ -606,6 +642,25 @@ private Q_SLOTS:
         QVERIFY(FindControl<QPushButton>(main, u"Btn_AddToList"_qs)->isEnabled());
         QVERIFY(FindControl<QPushButton>(main, u"Btn_Unpack"_qs)->isEnabled());
         QVERIFY(MaxItemWidth > 0);
+    }
+
+    // A click in the tree makes ">>" and the search box follow the selection it leaves.
+    void treeClickFollowsTheSelection()
+    {
+        TF_Main &main = Start();
+        LoadListing({u"gui/icon.png"_qs});
+        ContentTreeView *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
+        const QPoint onTop = tree->visualRect(tree->Model()->IndexOf(FindNode(u"res"_qs))).center();
+        const QList<QWidget *> followers = FindControls<QWidget>(main, {u"Btn_AddToList"_qs, u"LEdit_Search"_qs});
+
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, onTop);
+        for (const QWidget *follower : followers)
+            QVERIFY2(follower->isEnabled(), qPrintable(follower->objectName()));
+
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, onTop);
+        QVERIFY(!tree->selectionModel()->hasSelection());
+        for (const QWidget *follower : followers)
+            QVERIFY2(!follower->isEnabled(), qPrintable(follower->objectName()));
     }
 
     void topNodeAddsEverything()
