@@ -9,7 +9,6 @@
 #include "core/unpack_list/unpack_list.h"
 
 class QAction;
-class QKeyEvent;
 class QListView;
 class QMenu;
 
