@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTest>
+
 #include "core/base/worker_thread.h"
 
 namespace zelq::test {
@@ -13,5 +15,14 @@ public:
     ThreadsRefused(const ThreadsRefused &) = delete;
     ThreadsRefused &operator=(const ThreadsRefused &) = delete;
 };
+
+// The rows of a test that runs with threads and again without: a bool column "threadsRefused",
+// for a ThreadsRefused in the test.
+inline void AddThreadsRefusedRows()
+{
+    QTest::addColumn<bool>("threadsRefused");
+    QTest::newRow("with threads") << false;
+    QTest::newRow("no thread to be had") << true;
+}
 
 } // namespace zelq::test

@@ -48,12 +48,7 @@ private Q_SLOTS:
 
     // Also when no thread can be had: the job then runs on the calling thread, and the wait
     // for its end must not outlast it.
-    void returnsOnlyWhenTheJobHasEnded_data()
-    {
-        QTest::addColumn<bool>("threadsRefused");
-        QTest::newRow("own thread") << false;
-        QTest::newRow("no thread to be had") << true;
-    }
+    void returnsOnlyWhenTheJobHasEnded_data() { test::AddThreadsRefusedRows(); }
 
     void returnsOnlyWhenTheJobHasEnded()
     {
@@ -74,7 +69,7 @@ private Q_SLOTS:
 
     // A worker that can't have a thread has done its work when it is made; one that can has
     // done it when it is joined, on a thread of its own.
-    void workerRunsItsWorkOnceWhereverAThreadIsHad_data() { returnsOnlyWhenTheJobHasEnded_data(); }
+    void workerRunsItsWorkOnceWhereverAThreadIsHad_data() { test::AddThreadsRefusedRows(); }
 
     void workerRunsItsWorkOnceWhereverAThreadIsHad()
     {

@@ -349,12 +349,7 @@ private Q_SLOTS:
 
     // The merge returns once the files are in place: the temporary tree is renamed aside at
     // once and removed in the background, without following its links.
-    void temporaryTreeIsSetAsideAndRemovedInTheBackground_data()
-    {
-        QTest::addColumn<bool>("threadsRefused");
-        QTest::newRow("in the background") << false;
-        QTest::newRow("no thread to be had: at once") << true;
-    }
+    void temporaryTreeIsSetAsideAndRemovedInTheBackground_data() { test::AddThreadsRefusedRows(); }
 
     void temporaryTreeIsSetAsideAndRemovedInTheBackground()
     {

@@ -127,12 +127,7 @@ private Q_SLOTS:
     // Enough lines for the sort to distribute large groups by key bytes before sorting small
     // ones, on two threads; shared folders, case variants and duplicates make long equal
     // prefixes and ties. Without a second thread the calling thread does all of it.
-    void largeListingSortsLikeAStableSortByKeys_data()
-    {
-        QTest::addColumn<bool>("threadsRefused");
-        QTest::newRow("two threads") << false;
-        QTest::newRow("no thread to be had") << true;
-    }
+    void largeListingSortsLikeAStableSortByKeys_data() { test::AddThreadsRefusedRows(); }
 
     void largeListingSortsLikeAStableSortByKeys()
     {
