@@ -1,9 +1,14 @@
 #include "gui/content_tree_view.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include "core/tree/content_tree_model.h"
 #include "core/tree/tree_search.h"
+#include "gui/list_box_tools.h"
 
 namespace zelq {
 
@@ -18,6 +23,12 @@ ContentTreeView::ContentTreeView(QWidget *parent) : QTreeView(parent)
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+    // Long names scroll instead of ending in "...": the one column is as wide as the widest row
+    // drawn, not stretched to the box.
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 void ContentTreeView::ShowModel(ContentTreeModel *model)
@@ -25,6 +36,8 @@ void ContentTreeView::ShowModel(ContentTreeModel *model)
     model_ = model;
     setModel(model_);
     connect(model_, &QAbstractItemModel::modelReset, this, &ContentTreeView::ForgetSearches);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ContentTreeView::ForgetWidths);
+    ApplyWidth();
 }
 
 const ContentTree &ContentTreeView::Tree() const { return model_->Tree(); }
@@ -145,6 +158,65 @@ void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &opt
         colour.isValid())
         row.palette.setColor(QPalette::Text, colour);
     QTreeView::drawRow(painter, row, index);
+    widestDrawn_ = std::max(widestDrawn_, RowEnd(index));
+}
+
+void ContentTreeView::paintEvent(QPaintEvent *event)
+{
+    widestDrawn_ = 0;
+    QTreeView::paintEvent(event);
+    if (widestDrawn_ > widestRow_) {
+        widestRow_ = widestDrawn_;
+        ApplyWidth();
+    }
+}
+
+bool ContentTreeView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        ShowEntryHint(this, *help, HintAt(help->pos()));
+        return true;
+    }
+    const bool handled = QTreeView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        ApplyWidth();
+    return handled;
+}
+
+QString ContentTreeView::HintAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return {};
+    const int start = visualRect(index).left();
+    const int end = RowEnd(index) - horizontalOffset();
+    return EntryHint(index, start < 0 || end > viewport()->width());
+}
+
+void ContentTreeView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    const int horizontal = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(horizontal);
+}
+
+int ContentTreeView::RowEnd(const QModelIndex &index) const
+{
+    // The row's cell starts after the indentation of its level.
+    return visualRect(index).left() + horizontalOffset() + sizeHintForIndex(index).width();
+}
+
+void ContentTreeView::ApplyWidth()
+{
+    if (model())
+        header()->resizeSection(0, std::max(widestRow_, viewport()->width()));
+}
+
+void ContentTreeView::ForgetWidths()
+{
+    widestRow_ = 0;
+    ApplyWidth();
 }
 
 void ContentTreeView::ForgetSearches()

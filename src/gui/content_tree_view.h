@@ -16,6 +16,11 @@ class ContentTreeModel;
 // selectable at once, no editing, double-click toggling a folder, drags (copy) towards the
 // unpack list, tree lines and buttons, and no header.
 //
+// Names are never elided: the tree scrolls horizontally over the widest row drawn so far (rows
+// are measured as they are drawn, never all at once: a tree holds millions of nodes), and a
+// name that the box's edge cuts shows whole in its hint, as in the list boxes. A new tree starts
+// narrow again.
+//
 // Typed characters search over all nodes, collapsed ones too, from the last hit on, with the
 // comparison of IncrementalSearch; the typed text is forgotten after 1,000 ms without a key.
 // A hit becomes the focused and only selected node, revealed without centring.
@@ -68,6 +73,12 @@ public:
     // view where it is still shown.
     void ShowOnlyChanged(bool onlyChanged);
 
+    // The hint for the point of the tree (viewport coordinates): the whole name when the box's
+    // edge cuts it, then its change mark's hint; empty for none.
+    QString HintAt(const QPoint &point) const;
+    // Rows span the widest drawn row; like a list box, becoming current scrolls only vertically.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // How long typed characters add up to one search text.
     static constexpr qint64 TypeAheadTimeoutMs = 1000;
     void keyboardSearch(const QString &search) override;
@@ -83,15 +94,25 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void ForgetSearches();
+    void ForgetWidths();
+    // The right end of the row's text in content coordinates (scrolling aside).
+    int RowEnd(const QModelIndex &index) const;
+    // Makes the column as wide as the widest row drawn, at least as wide as the box.
+    void ApplyWidth();
 
     ContentTreeModel *model_ = nullptr;
     NodeId highlighted_ = NoNode;
     bool handlingKey_ = false;
     QString typed_;
     QElapsedTimer sinceLastKey_;
+    int widestRow_ = 0;
+    // The widest row of the paint under way; drawRow is const, paintEvent takes it over.
+    mutable int widestDrawn_ = 0;
 };
 
 } // namespace zelq

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QListView>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <optional>
@@ -160,6 +162,26 @@ int EntryWidth(const QListView *list, const QString &entry)
         width += advance;
     }
     return width;
+}
+
+QString EntryHint(const QModelIndex &index, bool cutByEdge)
+{
+    if (!index.isValid())
+        return {};
+    QStringList lines;
+    if (cutByEdge)
+        lines.append(index.data(Qt::DisplayRole).toString());
+    if (const QString own = index.data(Qt::ToolTipRole).toString(); !own.isEmpty())
+        lines.append(own);
+    return lines.join(u'\n');
+}
+
+void ShowEntryHint(QAbstractItemView *view, const QHelpEvent &request, const QString &hint)
+{
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(request.globalPos(), hint, view);
 }
 
 } // namespace zelq

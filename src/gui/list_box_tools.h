@@ -5,11 +5,14 @@
 
 #include "gui/program_state.h"
 
+class QAbstractItemView;
+class QHelpEvent;
 class QListView;
+class QModelIndex;
 
 namespace zelq {
 
-// Helpers shared by the unpack list and the new files list.
+// Helpers shared by the unpack list and the new files list; the hints also by the content tree.
 
 // The numbers of the selected rows, ascending.
 QList<int> SelectedRows(const QListView *list);
@@ -36,5 +39,13 @@ QFont EntryFont(const QListView *list, const QString &entry);
 
 // The width of an entry's text in the font the list draws it in, on one line without kerning.
 int EntryWidth(const QListView *list, const QString &entry);
+
+// The hint of an entry of a list or of the tree: its whole text when the box's edge cuts it,
+// then what the entry's own hint says (Qt::ToolTipRole); empty for none.
+QString EntryHint(const QModelIndex &index, bool cutByEdge);
+
+// Answers a hint request of a list's or the tree's viewport with `hint`, or hides the hint
+// shown when there is none.
+void ShowEntryHint(QAbstractItemView *view, const QHelpEvent &request, const QString &hint);
 
 } // namespace zelq

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QScrollBar>
-#include <QToolTip>
 
 #include "core/unpack_list/unpack_list.h"
 #include "gui/list_box_tools.h"
@@ -48,26 +47,14 @@ bool UnpackListBox::viewportEvent(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QListView::viewportEvent(event);
     const auto *help = static_cast<QHelpEvent *>(event);
-    const QString hint = HintAt(help->pos());
-    if (!hint.isEmpty())
-        QToolTip::showText(help->globalPos(), hint, this);
-    else
-        QToolTip::hideText();
+    ShowEntryHint(this, *help, HintAt(help->pos()));
     return true;
 }
 
 QString UnpackListBox::HintAt(const QPoint &point) const
 {
     const QModelIndex index = indexAt(point);
-    if (!index.isValid())
-        return {};
-    QStringList lines;
-    const QString entry = index.data(Qt::DisplayRole).toString();
-    if (EntryWidth(this, entry) > width() - kHintMargin)
-        lines.append(entry);
-    if (const QString match = index.data(Qt::ToolTipRole).toString(); !match.isEmpty())
-        lines.append(match);
-    return lines.join(u'\n');
+    return EntryHint(index, index.isValid() && EntryWidth(this, index.data().toString()) > width() - kHintMargin);
 }
 
 void UnpackListBox::MergeEntries(const QStringList &additions)

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "content_tree_fixture.h"
@@ -12,6 +14,8 @@ using namespace zelq::test;
 namespace {
 
 // In pre-order: res, GUI.old, x, gui, a.xml, sub, gui.png, guide.txt, sounds, mygui.wav, zz, gu.
+const QString LongName = u"a_file_name_much_wider_than_the_box_"_qs.repeated(6) + u"end.xml"_qs;
+
 const QStringList Lines{u"gui/a.xml"_qs, u"gui/sub/gui.png"_qs, u"sounds/mygui.wav"_qs,
                         u"GUI.old/x"_qs, u"zz/gu"_qs,           u"guide.txt"_qs};
 
@@ -159,6 +163,46 @@ private Q_SLOTS:
         view_->ShowSearchHit(NodeAtPath(Tree(), u"res/gui"_qs));
         view_->Model()->SetTree(TreeOf(Lines));
         QCOMPARE(view_->HighlightedNode(), NoNode);
+    }
+
+    // A name wider than the box is not elided: the tree scrolls to its end, and while the box's
+    // edge cuts it, at either end, its hint shows it whole.
+    void longNameScrollsAndShowsWholeInItsHint()
+    {
+        model_.SetTree(TreeOf(Lines + QStringList{u"gui/"_qs + LongName}));
+        view_->expand(IndexAt(u"res"_qs));
+        view_->expand(IndexAt(u"res/gui"_qs));
+        const QModelIndex name = IndexAt(u"res/gui/"_qs + LongName);
+        QScrollBar *bar = view_->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(view_->textElideMode(), Qt::ElideNone);
+        const auto onRow = [this](const QModelIndex &index) {
+            return QPoint(std::max(view_->visualRect(index).left(), 0) + 5, view_->visualRect(index).center().y());
+        };
+        QCOMPARE(view_->HintAt(onRow(name)), LongName);
+        QCOMPARE(view_->HintAt(onRow(IndexAt(u"res/gui/a.xml"_qs))), QString());
+
+        bar->setValue(bar->maximum());
+        QVERIFY(view_->visualRect(name).left() < 0);
+        QVERIFY2(view_->visualRect(name).left() + view_->sizeHintForIndex(name).width() <= view_->viewport()->width(),
+                 "the name's end is not in view at the end of the scroll range");
+        QCOMPARE(view_->HintAt(onRow(name)), LongName);
+    }
+
+    // Only rows that are drawn are measured: a long name in a closed folder widens nothing, and a
+    // new tree starts as narrow as the box.
+    void onlyDrawnRowsWidenTheTree()
+    {
+        model_.SetTree(TreeOf(Lines + QStringList{u"gui/"_qs + LongName}));
+        view_->expand(IndexAt(u"res"_qs));
+        view_->expand(IndexAt(u"res/gui"_qs));
+        QTRY_VERIFY(view_->horizontalScrollBar()->maximum() > 0);
+
+        model_.SetTree(TreeOf(Lines + QStringList{u"gui/"_qs + LongName}));
+        view_->expand(IndexAt(u"res"_qs));
+        view_->viewport()->repaint();
+        QCOMPARE(view_->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(view_->header()->sectionSize(0), view_->viewport()->width());
     }
 
 private:
