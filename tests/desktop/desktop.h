@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
@@ -88,6 +90,21 @@ inline std::optional<QPoint> Position(WId window)
     return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
 }
 
+// The frame the window manager has put around a client window (_NET_FRAME_EXTENTS: left,
+// right, top, bottom), or nothing while it has set none.
+inline std::optional<QMargins> FrameExtents(WId window)
+{
+    const QString line =
+        Run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-notype"),
+                                      QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression extents(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const QRegularExpressionMatch match = extents.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QMargins(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+                    match.captured(4).toInt());
+}
+
 // The window ids listed in a root property like _NET_CLIENT_LIST_STACKING, in its order.
 inline QList<WId> RootWindowList(const QString &property)
 {
@@ -97,6 +114,18 @@ inline QList<WId> RootWindowList(const QString &property)
     for (const QRegularExpressionMatch &match : id.globalMatch(line))
         windows.append(WId(match.captured().toULongLong(nullptr, 16)));
     return windows;
+}
+
+// The desktop's work area as the window manager announces it (_NET_WORKAREA of the first
+// desktop): the screen less its panels.
+inline QRect WorkArea()
+{
+    const QString line = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    static const QRegularExpression area(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const QRegularExpressionMatch match = area.match(line);
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt()};
 }
 
 // The managed windows from the bottom to the top.

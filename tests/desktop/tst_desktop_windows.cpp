@@ -264,6 +264,39 @@ private Q_SLOTS:
             main.F_Settings->close();
     }
 
+    // The main window opens in the middle of the desktop's work area with the frame the window
+    // manager gave it, title bar included, and stays there.
+    void mainWindowOpensCentredWithItsFrame()
+    {
+        const QRect area = Desktop::WorkArea();
+        QVERIFY2(area.isValid(), "the window manager announces no work area");
+        TF_Main &main = StartInEnglish();
+        QRect frame;
+        const auto centred = [&] {
+            const std::optional<QMargins> extents = Desktop::FrameExtents(main.winId());
+            const std::optional<QPoint> client = Desktop::Position(main.winId());
+            if (!extents || !client || extents->isNull())
+                return false;
+            frame = QRect(*client, main.size()).marginsAdded(*extents);
+            const QPoint off = frame.center() - area.center();
+            return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
+        };
+        const auto where = [&] {
+            return QStringLiteral("frame %1,%2 %3x%4 in the work area %5,%6 %7x%8")
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height());
+        };
+        QVERIFY2(QTest::qWaitFor(centred, 5000), qPrintable(where()));
+        QVERIFY(Placed(&main));
+        QVERIFY2(centred(), qPrintable(where()));
+    }
+
     void titleBarsReadTheCaptions()
     {
         TF_Main &main = StartInEnglish();

@@ -122,7 +122,8 @@ private Q_SLOTS:
         QVERIFY(details_->isVisible());
         QVERIFY(!details_->isModal());
         QVERIFY(details_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QCOMPARE(details_->pos(), owner_->geometry().center() - details_->rect().center());
+        // Its frame, title bar included, over the owner's middle.
+        QCOMPARE(details_->frameGeometry().center(), owner_->geometry().center());
 
         const QPoint movedTo(30, 40);
         details_->move(movedTo);
