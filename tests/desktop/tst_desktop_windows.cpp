@@ -2,11 +2,13 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "gui/brx_main.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
+#include "gui/content_tree_view.h"
 #include "gui/window_look.h"
 #include "main_window_fixture.h"
 
@@ -72,6 +75,16 @@ private:
     QList<QPoint> movedTo_;
     QList<QPoint> releasedAt_;
 };
+
+// The text of the hint on the screen; empty when none is shown.
+QString ShownHint()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *tip = qobject_cast<QLabel *>(top); tip && tip->inherits("QTipLabel") && tip->isVisible())
+            return tip->text();
+    }
+    return {};
+}
 
 } // namespace
 
@@ -295,6 +308,46 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor(centred, 5000), qPrintable(where()));
         QVERIFY(Placed(&main));
         QVERIFY2(centred(), qPrintable(where()));
+    }
+
+    // A name wider than the tree: a double-click opens each folder, the horizontal scroll bar
+    // appears, the pointer resting on the cut name shows it whole in its hint, and clicks on the
+    // scroll bar bring the name's end into view.
+    void treeScrollsToTheEndOfALongNameAndHintsIt()
+    {
+        const QString longName = u"a_file_name_much_wider_than_the_tree_"_qs.repeated(5) + u"end.png"_qs;
+        TF_Main &main = StartInEnglish();
+        LoadListing({u"gui/a.png"_qs, u"gui/"_qs + longName});
+        auto *tree = FindControl<ContentTreeView>(main, u"VT"_qs);
+        // "res", then "gui", its first child.
+        for (QModelIndex folder = tree->model()->index(0, 0); folder.isValid();
+             folder = folder.model()->index(0, 0, folder)) {
+            if (!tree->model()->hasChildren(folder))
+                break;
+            const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(folder).center());
+            Desktop::Input(Desktop::At(at)
+                           + QStringList{u"click"_qs, u"--repeat"_qs, u"2"_qs, u"--delay"_qs, u"80"_qs, u"1"_qs});
+            QTRY_VERIFY(tree->isExpanded(folder));
+        }
+        const QModelIndex name = tree->Model()->IndexOf(FindNode(longName));
+        QScrollBar *bar = tree->horizontalScrollBar();
+        QTRY_VERIFY2(bar->isVisible() && bar->maximum() > 0, "no horizontal scroll bar for the long name");
+
+        const QRect row = tree->visualRect(name);
+        Desktop::Input(Desktop::At(tree->viewport()->mapToGlobal(QPoint(row.left() + 20, row.center().y()))));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownHint(), longName, 5000);
+
+        // Clicks on the bar's right end page towards the end of the range.
+        const QPoint pageRight = bar->mapToGlobal(QPoint(bar->width() - bar->height() - 4, bar->height() / 2));
+        for (int page = 0; page < 20 && bar->value() < bar->maximum(); ++page) {
+            const int before = bar->value();
+            Desktop::Click(pageRight);
+            QTRY_VERIFY(bar->value() > before);
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        const int end = tree->visualRect(name).left() + tree->sizeHintForIndex(name).width();
+        QVERIFY2(end <= tree->viewport()->width() && end > tree->viewport()->width() / 2,
+                 qPrintable(QStringLiteral("the name ends at %1 px of %2").arg(end).arg(tree->viewport()->width())));
     }
 
     void titleBarsReadTheCaptions()
