@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <utility>
+
 #include "core/base/system_error.h"
 #include "core/jobs/load_job.h"
 #include "core/jobs/unpack_job.h"
@@ -200,6 +202,13 @@ void TF_Main::LocalizeChanges(int language)
     ui->Chb_OnlyChanged->setToolTip(text(TextId::MainOnlyChangedHint));
     ui->Btn_Changes->setText(text(TextId::MainChanges));
     ui->Btn_Changes->setToolTip(text(TextId::MainChangesHint));
+    // They sit at the right ends of the tree's and the list's headings, as wide as their texts,
+    // which leaves the headings all the room there is.
+    for (auto [control, column] : {std::pair<QWidget *, QWidget *>{ui->Chb_OnlyChanged, ui->VT},
+                                   std::pair<QWidget *, QWidget *>{ui->Btn_Changes, ui->LB_Unpack}}) {
+        const int width = control->sizeHint().width();
+        control->setGeometry(column->geometry().right() + 1 - width, control->y(), width, control->height());
+    }
     contents_.Model().SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
                                     text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
                                     text(TextId::MarkHoldsChangesHint)});

@@ -1,5 +1,7 @@
 #include "gui/brx_settings.h"
 
+#include <algorithm>
+
 #include "core/settings/ini_file.h"
 #include "core/text/default_language.h"
 #include "core/text/interface_texts.h"
@@ -132,6 +134,8 @@ void TF_Settings::Localize(int language)
     ui->Chb_AutoTree->setText(text(TextId::SettingsAutoTree));
     ui->Chb_AutoUnpack->setText(text(TextId::SettingsAutoUnpack));
     ui->Chb_OpenFolder->setText(text(TextId::SettingsOpenFolder));
+    // Wide enough for each language's name in whatever font the system gave.
+    ui->CB_Lang->resize(std::max(ui->CB_Lang->width(), ui->CB_Lang->sizeHint().width()), ui->CB_Lang->height());
 }
 
 void TF_Settings::CB_LangChange() { Q_EMIT LanguageChosen(); }

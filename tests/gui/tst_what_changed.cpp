@@ -421,8 +421,8 @@ private Q_SLOTS:
         QComboBox *language = main.F_Settings->findChild<QComboBox *>(u"CB_Lang"_qs);
         language->setCurrentIndex(0);
         Q_EMIT language->activated(0);
-        QCOMPARE(Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->text(), u"Только изменения"_qs);
-        QCOMPARE(Control<QPushButton>(u"Btn_Changes"_qs)->text(), u"Что изменилось"_qs);
+        QCOMPARE(Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->text(), u"Изменения"_qs);
+        QCOMPARE(Control<QPushButton>(u"Btn_Changes"_qs)->text(), u"Что нового"_qs);
         QCOMPARE(Tree()->Model()->IndexOf(NodeAt(u"res/gui/b.png"_qs)).data().toString(), u"b.png [изменен]"_qs);
         QCOMPARE(main.F_Changes->windowTitle(), u"Что изменилось в пакетах"_qs);
         QCOMPARE(main.F_Changes->findChild<QLabel *>(u"L_Summary"_qs)->text(),

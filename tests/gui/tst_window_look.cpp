@@ -105,6 +105,55 @@ QStringList TextsWithoutRoom(QWidget *window)
     return cut;
 }
 
+// Where a control's text (with a check box's box) begins and ends on its window, as drawn:
+// labels and check boxes draw just their text, so they are measured by it; a button by its
+// frame.
+struct Extent {
+    int left = 0;
+    int right = 0;
+};
+
+Extent ExtentOf(QWidget *control)
+{
+    const QRect rect = control->geometry();
+    if (auto *label = qobject_cast<QLabel *>(control))
+        return {rect.left(), rect.left() + label->fontMetrics().horizontalAdvance(label->text())};
+    if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        const int width = box->sizeHint().width();
+        return box->layoutDirection() == Qt::RightToLeft ? Extent{rect.right() - width, rect.right()}
+                                                         : Extent{rect.left(), rect.left() + width};
+    }
+    return {rect.left(), rect.right()};
+}
+
+// How the controls of the main window's header row, left to right in each column, crowd
+// each other or leave their column; empty when each keeps `gap` pixels from the next.
+QStringList CrowdedHeader(TF_Main &main, int gap)
+{
+    QStringList crowded;
+    const QList<QList<QWidget *>> rows{
+        {FindControl<QWidget>(main, u"L_ContentTree"_qs), FindControl<QWidget>(main, u"Chb_OnlyChanged"_qs)},
+        {FindControl<QWidget>(main, u"L_UnpackList"_qs), FindControl<QWidget>(main, u"Btn_Changes"_qs)}};
+    const QList<QWidget *> columns{FindControl<QWidget>(main, u"VT"_qs), FindControl<QWidget>(main, u"LB_Unpack"_qs)};
+    for (qsizetype column = 0; column < rows.size(); ++column) {
+        const QRect bounds = columns[column]->geometry();
+        const QList<QWidget *> &row = rows[column];
+        for (qsizetype at = 0; at < row.size(); ++at) {
+            const Extent extent = ExtentOf(row[at]);
+            if (extent.left < bounds.left() || extent.right > bounds.right())
+                crowded.append(QStringLiteral("%1 leaves its column (%2 to %3 px)")
+                                   .arg(row[at]->objectName())
+                                   .arg(extent.left)
+                                   .arg(extent.right));
+            if (at + 1 < row.size() && ExtentOf(row[at + 1]).left - extent.right < gap)
+                crowded.append(QStringLiteral("%1 and %2: %3 px apart")
+                                   .arg(row[at]->objectName(), row[at + 1]->objectName())
+                                   .arg(ExtentOf(row[at + 1]).left - extent.right));
+        }
+    }
+    return crowded;
+}
+
 // How many dark pixels `text` leaves when drawn in `font`.
 int InkOf(const QString &text, const QFont &font)
 {
@@ -218,6 +267,48 @@ private Q_SLOTS:
                                 static_cast<QWidget *>(main.F_Details), static_cast<QWidget *>(main.F_Changes)}) {
             const QStringList cut = TextsWithoutRoom(window);
             QVERIFY2(cut.isEmpty(), qUtf8Printable(window->objectName() + u": "_qs + cut.join(u"; "_qs)));
+        }
+    }
+
+    // The header row's labels, the "Changes only" box and the "What changed" button keep clear
+    // of each other, and the language box shows each language's name whole, in the program's
+    // font and in the platform's sans font that stands in where there is no Tahoma.
+    void headerAndLanguageBoxHaveRoom_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("russian, program font") << 0 << QString();
+        QTest::newRow("english, program font") << 1 << QString();
+        QTest::newRow("russian, sans stand-in") << 0 << u"DejaVu Sans"_qs;
+        QTest::newRow("english, sans stand-in") << 1 << u"DejaVu Sans"_qs;
+    }
+
+    void headerAndLanguageBoxHaveRoom()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, family);
+        if (UnderWine())
+            QSKIP("the windows are laid out for Windows' Tahoma; Wine's stand-in draws wider");
+        TF_Main &main = Start(language);
+        if (!family.isEmpty()) {
+            QFont font = ProgramFont();
+            font.setFamily(family);
+            if (QFontInfo(font).family() != family)
+                QSKIP("the stand-in font is not installed");
+            for (QWidget *window : {static_cast<QWidget *>(&main), static_cast<QWidget *>(main.F_Settings)})
+                window->setFont(font);
+            Choose(main, 1 - language);
+            Choose(main, language);
+        }
+        const QStringList crowded = CrowdedHeader(main, 16);
+        QVERIFY2(crowded.isEmpty(), qUtf8Printable(crowded.join(u"; "_qs)));
+        QComboBox *box = FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs);
+        for (int item = 0; item < box->count(); ++item) {
+            const int needed = box->fontMetrics().horizontalAdvance(box->itemText(item));
+            QVERIFY2(needed <= EditFieldOf(box).width(), qUtf8Printable(QStringLiteral("%1: %2 px in %3 px")
+                                                                            .arg(box->itemText(item))
+                                                                            .arg(needed)
+                                                                            .arg(EditFieldOf(box).width())));
         }
     }
 

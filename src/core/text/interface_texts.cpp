@@ -44,10 +44,10 @@ constexpr TextRow kTexts[] = {
     {TextId::MainContentTreeLabel, u"Дерево запакованного контента:", u"Tree of packed content:"},
     {TextId::MainCompareMenuItem, u"Извлечь и сравнить с альтернативной папкой новых файлов",
      u"Unpack and compare with alternative folder"},
-    {TextId::MainOnlyChanged, u"Только изменения", u"Changes only"},
+    {TextId::MainOnlyChanged, u"Изменения", u"Changes only"},
     {TextId::MainOnlyChangedHint, u"Показать в дереве только новые и измененные файлы",
      u"Show only the new and changed files in the tree"},
-    {TextId::MainChanges, u"Что изменилось", u"What changed"},
+    {TextId::MainChanges, u"Что нового", u"What changed"},
     {TextId::MainChangesHint, u"Новые, измененные и удаленные файлы с прошлой загрузки контента",
      u"New, changed and removed files since the previous load of contents"},
 
