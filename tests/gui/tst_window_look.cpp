@@ -70,36 +70,49 @@ QRect EditFieldOf(QComboBox *box)
     return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
 }
 
+// The lines of `room` that do not fit it in the control's font, with the room they had.
+QStringList TextWithoutRoom(const QWidget *control, const TextRoom &room)
+{
+    QStringList cut;
+    const QFontMetrics metrics = control->fontMetrics();
+    for (const QString &line : room.lines) {
+        if (metrics.horizontalAdvance(line) > room.rect.width())
+            cut.append(QStringLiteral("%1 \"%2\": %3 px in %4 px")
+                           .arg(control->objectName(), line)
+                           .arg(metrics.horizontalAdvance(line))
+                           .arg(room.rect.width()));
+    }
+    if (room.lines.size() * metrics.lineSpacing() > room.rect.height() + metrics.leading())
+        cut.append(QStringLiteral("%1: %2 lines in %3 px")
+                       .arg(control->objectName())
+                       .arg(room.lines.size())
+                       .arg(room.rect.height()));
+    return cut;
+}
+
+// The entries of a combo box that its edit field does not show whole.
+QStringList ItemsWithoutRoom(QComboBox *box)
+{
+    QStringList cut;
+    for (int item = 0; item < box->count(); ++item)
+        cut += TextWithoutRoom(box, {EditFieldOf(box), {box->itemText(item)}});
+    return cut;
+}
+
 // Every text that a label, button, check box or combo box entry of `window` does not fit,
 // with the room it had.
 QStringList TextsWithoutRoom(QWidget *window)
 {
     QStringList cut;
-    const auto check = [&cut](QWidget *control, const TextRoom &room) {
-        const QFontMetrics metrics = control->fontMetrics();
-        for (const QString &line : room.lines) {
-            if (metrics.horizontalAdvance(line) > room.rect.width())
-                cut.append(QStringLiteral("%1 \"%2\": %3 px in %4 px")
-                               .arg(control->objectName(), line)
-                               .arg(metrics.horizontalAdvance(line))
-                               .arg(room.rect.width()));
-        }
-        if (room.lines.size() * metrics.lineSpacing() > room.rect.height() + metrics.leading())
-            cut.append(QStringLiteral("%1: %2 lines in %3 px")
-                           .arg(control->objectName())
-                           .arg(room.lines.size())
-                           .arg(room.rect.height()));
-    };
     for (QWidget *control : window->findChildren<QWidget *>()) {
         if (auto *label = qobject_cast<QLabel *>(control)) {
-            check(label, RoomOf(label));
+            cut += TextWithoutRoom(label, RoomOf(label));
             if (!window->rect().contains(label->mapTo(window, label->rect().bottomRight())))
                 cut.append(label->objectName() + QStringLiteral(" reaches out of its window"));
         } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
-            check(button, RoomOf(button));
+            cut += TextWithoutRoom(button, RoomOf(button));
         } else if (auto *box = qobject_cast<QComboBox *>(control)) {
-            for (int item = 0; item < box->count(); ++item)
-                check(box, {EditFieldOf(box), {box->itemText(item)}});
+            cut += ItemsWithoutRoom(box);
         }
     }
     return cut;
@@ -302,14 +315,8 @@ private Q_SLOTS:
         }
         const QStringList crowded = CrowdedHeader(main, 16);
         QVERIFY2(crowded.isEmpty(), qUtf8Printable(crowded.join(u"; "_qs)));
-        QComboBox *box = FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs);
-        for (int item = 0; item < box->count(); ++item) {
-            const int needed = box->fontMetrics().horizontalAdvance(box->itemText(item));
-            QVERIFY2(needed <= EditFieldOf(box).width(), qUtf8Printable(QStringLiteral("%1: %2 px in %3 px")
-                                                                            .arg(box->itemText(item))
-                                                                            .arg(needed)
-                                                                            .arg(EditFieldOf(box).width())));
-        }
+        const QStringList cutNames = ItemsWithoutRoom(FindControl<QComboBox>(*main.F_Settings, u"CB_Lang"_qs));
+        QVERIFY2(cutNames.isEmpty(), qUtf8Printable(cutNames.join(u"; "_qs)));
     }
 
     // Qt's message, input and folder dialogs speak the interface language, switching with it.
