@@ -1,6 +1,7 @@
 #include "gui/content_tree_view.h"
 
 #include <QHeaderView>
+#include <QPainter>
 
 #include "core/tree/content_tree_model.h"
 #include "core/tree/tree_search.h"
@@ -133,6 +134,30 @@ void ContentTreeView::ShowOnlyChanged(bool onlyChanged)
         RevealNode(current);
     if (const QModelIndex index = model_->IndexOf(current); index.isValid())
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void ContentTreeView::SetNoChangesNote(const QString &note)
+{
+    noChangesNote_ = note;
+    viewport()->update();
+}
+
+QString ContentTreeView::ShownNote() const
+{
+    const bool empty = model_ && model_->OnlyChanged() && model_->rowCount() == 0;
+    return empty ? noChangesNote_ : QString();
+}
+
+void ContentTreeView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (const QString note = ShownNote(); !note.isEmpty()) {
+        constexpr int kMargin = 8;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
+    }
 }
 
 void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

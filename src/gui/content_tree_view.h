@@ -67,6 +67,10 @@ public:
     // Shows only the branches that hold changes, or the whole tree; keeps the focused node in
     // view where it is still shown.
     void ShowOnlyChanged(bool onlyChanged);
+    // What the tree says in place of rows when it shows only changes and there are none.
+    void SetNoChangesNote(const QString &note);
+    // The note the tree shows now; empty while it shows rows or the whole tree.
+    QString ShownNote() const;
 
     // How long typed characters add up to one search text.
     static constexpr qint64 TypeAheadTimeoutMs = 1000;
@@ -83,6 +87,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ForgetSearches();
@@ -92,6 +97,7 @@ private:
     bool handlingKey_ = false;
     QString typed_;
     QElapsedTimer sinceLastKey_;
+    QString noChangesNote_;
 };
 
 } // namespace zelq
