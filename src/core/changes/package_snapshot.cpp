@@ -149,14 +149,19 @@ quint32 Utf8Crc(QStringView text)
     return ~crc;
 }
 
-// Where the lines before the closing line end, when `text` ends with a whole closing line that
-// matches them; nothing otherwise.
-std::optional<qsizetype> CheckedLinesEnd(QStringView text)
+// A snapshot's closing line: where it starts, and how many lines it says come before it.
+struct ClosingLine {
+    qsizetype start = 0;
+    quint64 linesBefore = 0;
+};
+
+// The closing line that `text` ends with, when it is whole and the CRC-32 it holds is that of
+// the lines before it; nothing otherwise.
+std::optional<ClosingLine> CheckedClosingLine(QStringView text)
 {
-    qsizetype end = text.size();
-    if (end == 0 || (text[end - 1] != u'\n' && text[end - 1] != u'\r'))
+    if (!text.endsWith(u"\r\n"))
         return std::nullopt;
-    end -= end >= 2 && text[end - 2] == u'\r' && text[end - 1] == u'\n' ? 2 : 1;
+    const qsizetype end = text.size() - 2;
     qsizetype start = end;
     while (start > 0 && text[start - 1] != u'\n' && text[start - 1] != u'\r')
         --start;
@@ -169,14 +174,9 @@ std::optional<qsizetype> CheckedLinesEnd(QStringView text)
         return std::nullopt;
     const std::optional<quint64> lines = ParseNumber(fields.first(tab));
     const std::optional<quint32> crc = ParseHex(fields.sliced(tab + 1));
-    const QStringView checked = text.first(start);
-    if (!lines || !crc || *crc != Utf8Crc(checked))
+    if (!lines || !crc || *crc != Utf8Crc(text.first(start)))
         return std::nullopt;
-    qsizetype counted = 0;
-    ForEachLine(checked, [&counted](qsizetype, qsizetype) { ++counted; });
-    if (quint64(counted) != *lines)
-        return std::nullopt;
-    return start;
+    return ClosingLine{start, *lines};
 }
 
 // One kept change: "<new|changed|removed>\t<size>\t<path>".
@@ -196,8 +196,10 @@ std::optional<ChangedFile> ParseChange(QStringView line)
     return std::nullopt;
 }
 
-// A snapshot with its header and closing line, the closing line already checked.
-Result<PackageSnapshot> ParseChecked(QStringView text, const QString &file, const std::function<bool()> &keepGoing)
+// The lines of a snapshot before its closing line, which has been checked; `notWhole` when
+// they are not as many as it says.
+Result<PackageSnapshot> ParseChecked(QStringView text, quint64 linesBefore, const QString &notWhole,
+                                     const QString &file, const std::function<bool()> &keepGoing)
 {
     QString folder;
     std::vector<SnapshotEntry> entries;
@@ -214,7 +216,7 @@ Result<PackageSnapshot> ParseChecked(QStringView text, const QString &file, cons
             }
             if (!inChanges && line.startsWith(kChangesTag)) {
                 inChanges = true;
-                kept.found = QDateTime::fromString(line.sliced(kChangesTag.size()).toString(), Qt::ISODate);
+                kept.found = QDateTime::fromString(line.sliced(kChangesTag.size()).toString(), Qt::ISODateWithMs);
                 return kept.found.isValid() ? QString() : wrong;
             }
             if (inChanges) {
@@ -232,6 +234,8 @@ Result<PackageSnapshot> ParseChecked(QStringView text, const QString &file, cons
         });
     if (!problem.isEmpty())
         return Fail(problem);
+    if (quint64(lines) != linesBefore)
+        return Fail(notWhole);
     PackageSnapshot parsed(std::move(entries));
     parsed.SetPackagesFolder(std::move(folder));
     parsed.SetLastChanges(std::move(kept));
@@ -255,7 +259,7 @@ void AppendHex(QByteArray &bytes, quint32 crc)
 void AppendKeptChanges(QByteArray &bytes, const KeptChanges &kept)
 {
     bytes.append(kChangesTag.toString().toUtf8());
-    bytes.append(kept.found.toUTC().toString(Qt::ISODate).toUtf8());
+    bytes.append(kept.found.toUTC().toString(Qt::ISODateWithMs).toUtf8());
     bytes.append("\r\n");
     for (const ChangedFile &file : kept.difference.files) {
         bytes.append(kChangeWords[int(file.change)].toString().toUtf8());
@@ -302,10 +306,10 @@ Result<PackageSnapshot> PackageSnapshot::Load(const QString &file, const std::fu
             return Fail(notWhole);
         return ParseLongListing(text, file, keepGoing);
     }
-    const std::optional<qsizetype> checkedEnd = CheckedLinesEnd(text);
-    if (!checkedEnd)
+    const std::optional<ClosingLine> closing = CheckedClosingLine(text);
+    if (!closing)
         return Fail(notWhole);
-    return ParseChecked(text.first(*checkedEnd), file, keepGoing);
+    return ParseChecked(text.first(closing->start), closing->linesBefore, notWhole, file, keepGoing);
 }
 
 Result<> PackageSnapshot::Save(const QString &file) const

@@ -28,7 +28,7 @@ struct SnapshotEntry {
 // The saved file is UTF-8 with a byte-order mark, every line ended by CR LF:
 //   #snapshot <tab> 2 <tab> <packages folder>
 //   <size> <tab> <crc-32 as 8 hex digits> <tab> <path>          one per file, as in the long listing
-//   #changes <tab> <when found, ISO 8601 UTC>                    only with kept changes, then
+//   #changes <tab> <when found, ISO 8601 UTC, ms>                 only with kept changes, then
 //   <new|changed|removed> <tab> <size> <tab> <path>              one per changed file
 //   #end <tab> <number of lines before it> <tab> <crc-32 of their UTF-8 bytes, 8 hex digits>
 // The closing line is the snapshot's own check: a file without it, or whose lines do not match
