@@ -29,7 +29,7 @@ class ContentTreeModel;
 // How the main window drives it:
 //   Start-up:       ui->VT->ShowModel(&contents_.Model()), the model of its LoadedContents.
 //   Load contents:  LoadJob(inputs, runner, window, progress, contents_.Model()).Run();
-//                   when it ends with TreeReplaced, contents_.TakeLoad(job.TakeSnapshot()).
+//                   when it ends with TreeReplaced, contents_.TakeLoad(job.TakeSnapshot(), PackDir).
 //   Search box:     const NodeId found = search_.FindNext(ui->VT->Tree(), text);
 //                   found != NoNode: ui->VT->ShowSearchHit(found); otherwise the
 //                   end-of-search message.

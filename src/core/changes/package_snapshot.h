@@ -27,10 +27,10 @@ struct SnapshotEntry {
 //
 // The saved file is UTF-8 with a byte-order mark, every line ended by CR LF:
 //   #snapshot <tab> 2 <tab> <packages folder>
-//   <size> <tab> <crc-32 as 8 hex digits> <tab> <path>          one per file, as in the long listing
-//   #changes <tab> <when found, ISO 8601 UTC, ms>                 only with kept changes, then
-//   <new|changed|removed> <tab> <size> <tab> <path>              one per changed file
-//   #end <tab> <number of lines before it> <tab> <crc-32 of their UTF-8 bytes, 8 hex digits>
+//   <size> <tab> <crc-32 as 8 hex digits> <tab> <path>    one per file, as the long listing has it
+//   #changes <tab> <when found: ISO 8601, UTC, with ms>    only when changes are kept, then
+//   <new|changed|removed> <tab> <size> <tab> <path>        one per changed file
+//   #end <tab> <number of lines before it> <tab> <CRC-32 of their UTF-8 bytes, 8 hex digits>
 // The closing line is the snapshot's own check: a file without it, or whose lines do not match
 // it, was cut short or written in part and is refused. Files of the first form (the long
 // listing's lines alone, no folder, nothing kept) still load when they end with a line break.
