@@ -582,6 +582,9 @@ private Q_SLOTS:
                 < Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->geometry().left());
         QVERIFY(Control<QLabel>(u"L_UnpackList"_qs)->geometry().right()
                 < Control<QPushButton>(u"Btn_Changes"_qs)->geometry().left());
+        // The buttons of the "what changed" window hold their texts.
+        for (const QPushButton *button : main.F_Changes->findChildren<QPushButton *>())
+            QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
     }
 };
 

@@ -102,6 +102,11 @@ QString NotLongForm(qsizetype lineNumber, const QString &file)
     return QStringLiteral("Line %1 of %2 is not \"size, tab, CRC-32, tab, path\".").arg(lineNumber).arg(file);
 }
 
+QString NotKeptChanges(qsizetype lineNumber, const QString &file)
+{
+    return QStringLiteral("Line %1 of %2 is not a change that was found.").arg(lineNumber).arg(file);
+}
+
 QString StoppedText(const QString &file) { return QStringLiteral("Reading %1 was stopped.").arg(file); }
 
 // The long listing's lines, which are also a snapshot of the first form.
@@ -208,8 +213,6 @@ Result<PackageSnapshot> ParseChecked(QStringView text, quint64 linesBefore, cons
     qsizetype lines = 0;
     const QString problem =
         TakeLines(text, keepGoing, StoppedText(file), lines, [&](qsizetype lineNumber, QStringView line) -> QString {
-            const QString wrong =
-                QStringLiteral("Line %1 of %2 is not what a snapshot holds.").arg(lineNumber).arg(file);
             if (lineNumber == 1) {
                 folder = line.sliced(kHeaderTag.size()).toString();
                 return {};
@@ -217,12 +220,12 @@ Result<PackageSnapshot> ParseChecked(QStringView text, quint64 linesBefore, cons
             if (!inChanges && line.startsWith(kChangesTag)) {
                 inChanges = true;
                 kept.found = QDateTime::fromString(line.sliced(kChangesTag.size()).toString(), Qt::ISODateWithMs);
-                return kept.found.isValid() ? QString() : wrong;
+                return kept.found.isValid() ? QString() : NotKeptChanges(lineNumber, file);
             }
             if (inChanges) {
                 std::optional<ChangedFile> change = ParseChange(line);
                 if (!change)
-                    return wrong;
+                    return NotKeptChanges(lineNumber, file);
                 kept.difference.files.push_back(std::move(*change));
                 return {};
             }

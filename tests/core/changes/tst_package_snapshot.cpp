@@ -297,6 +297,30 @@ private Q_SLOTS:
         QVERIFY(!PackageSnapshot::Load(File("altered.snapshot")).Ok());
     }
 
+    // A snapshot whole by its closing line is still refused when a line has no place in it.
+    void wholeButMalformed_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        const QByteArray header = "#snapshot\t2\t/p\r\n5\t0000abcd\tgui/a.png\r\n";
+        const QByteArray changes = "#changes\t2026-12-15T05:30:00.000Z\r\n";
+        QTest::newRow("a change of no kind") << header + changes + "moved\t5\tgui/a.png\r\n";
+        QTest::newRow("a change without its size") << header + changes + "new\tgui/a.png\r\n";
+        QTest::newRow("a time that is none") << header + "#changes\tyesterday\r\n" + "new\t5\tgui/a.png\r\n";
+        QTest::newRow("an entry after the changes") << header + changes + "5\t0000abcd\tgui/b.png\r\n";
+        QTest::newRow("a line of no form") << header + "gui/b.png\r\n";
+    }
+
+    void wholeButMalformed()
+    {
+        QFETCH(QByteArray, lines);
+        const QByteArray closing = "#end\t" + QByteArray::number(lines.count("\r\n")) + '\t'
+                                   + QByteArray::number(Crc32(lines), 16).rightJustified(8, '0') + "\r\n";
+        QVERIFY(WriteBytes(File("malformed.snapshot"), "\xEF\xBB\xBF" + lines + closing));
+        const Result<PackageSnapshot> loaded = PackageSnapshot::Load(File("malformed.snapshot"));
+        QVERIFY(!loaded.Ok());
+        QVERIFY2(loaded.Error().startsWith(u"Line "_qs), qPrintable(loaded.Error()));
+    }
+
     // Snapshots written before they carried a check, the long listing's lines alone, still
     // load, without a folder or changes; one cut inside a line is refused.
     void firstFormStillLoads()
