@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 
+#include "core/base/atomic_file.h"
 #include "core/changes/change_marking.h"
 #include "core/changes/package_snapshot.h"
 #include "core/changes/snapshot_difference.h"
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     const QString listing = work.filePath(QStringLiteral("listing"));
     {
         const SnapshotPair made = MakeSnapshots(files, perMille);
-        if (!made.current.Save(longListing).Ok() || !made.baseline.Save(saved).Ok()
+        if (!WriteFileAtomically(longListing, made.current.LongListingLines()).Ok() || !made.baseline.Save(saved).Ok()
             || !WriteListing(listing, made.current.ShortListing())) {
             std::fprintf(stderr, "cannot write the listings into %s\n", qPrintable(work.path()));
             return 1;

@@ -54,8 +54,7 @@ QShortcut *CtrlShortcut(Qt::Key key, QWidget *owner)
 } // namespace
 
 TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
-    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath),
-      contents_(PackageSnapshot::FileBeside(executablePath))
+    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath), contents_(executablePath)
 {
     ui->setupUi(this);
     ui->VT->ShowModel(&contents_.Model());
@@ -98,6 +97,7 @@ bool TF_Main::FormCreate()
     F_Details = new TF_Details(this);
     F_Changes = new TF_Changes(this);
     connect(F_Changes, &TF_Changes::AddChangedRequested, this, &TF_Main::AddChangedFilesToList);
+    connect(F_Changes, &TF_Changes::ClearRequested, this, &TF_Main::ClearChanges);
     connect(F_Settings, &TF_Settings::LanguageChosen, this, &TF_Main::Localization);
     connect(F_Settings, &TF_Settings::CompareOptionChanged, MenuItem0, &QAction::setEnabled);
 
@@ -212,6 +212,7 @@ void TF_Main::LocalizeChanges(int language)
     contents_.Model().SetMarkTexts({text(TextId::MarkNew), text(TextId::MarkChanged), text(TextId::MarkHoldsChanges),
                                     text(TextId::MarkNewHint), text(TextId::MarkChangedHint),
                                     text(TextId::MarkHoldsChangesHint)});
+    ui->VT->SetNoChangesNote(text(TextId::MainNoChangesNote));
     ui->VT->viewport()->update();
     F_Changes->Localize(language);
 }
@@ -255,7 +256,7 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
                 side, progress, contents_.Model());
     if (job.Run() == LoadEnd::TreeReplaced) {
         search_.Restart();
-        contents_.TakeLoad(job.TakeSnapshot());
+        contents_.TakeLoad(job.TakeSnapshot(), PackDir);
         ShowChanges();
     }
 }
@@ -291,7 +292,7 @@ void TF_Main::ShowChanges()
         ui->VT->ShowOnlyChanged(true);
     else
         ui->Chb_OnlyChanged->setChecked(false);
-    F_Changes->SetDifference(contents_.Difference());
+    F_Changes->SetDifference(contents_.Difference(), contents_.DifferenceFound());
     if (!compared)
         F_Changes->close();
     ui->LB_Unpack->Entries().SetContents(&contents_.Tree(), contents_.Snapshot());
@@ -307,6 +308,15 @@ void TF_Main::Chb_OnlyChangedClick()
 void TF_Main::Btn_ChangesClick() { F_Changes->ShowWindow(); }
 
 void TF_Main::AddChangedFilesToList() { MergeIntoList(contents_.ChangedFilesList()); }
+
+void TF_Main::ClearChanges()
+{
+    if (const Result<> cleared = contents_.ClearChanges(); !cleared.Ok())
+        Prompts().ShowMessage(F_Changes, cleared.Error());
+    F_Changes->SetDifference(contents_.Difference(), contents_.DifferenceFound());
+    // The tree shown afresh has no selection.
+    VTClick();
+}
 
 void TF_Main::LEdit_SearchKeyDown()
 {
@@ -360,7 +370,7 @@ void TF_Main::Btn_AddUserPathClick()
 {
     const QString typed = Prompts().AskText(this, sAddPathCaption, sAddPathPrompt, QString());
     if (!typed.isEmpty())
-        ui->LB_Unpack->Entries().Append(typed);
+        ui->LB_Unpack->Entries().Append(TypedEntry(typed));
     UpdateUnpackButton(ui->LB_Unpack);
 }
 

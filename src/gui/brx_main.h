@@ -56,13 +56,15 @@ public:
     // Enter in the search box: the next node whose name holds the box's text.
     void LEdit_SearchKeyDown();
 
-    // What changed since the previous load, after a load of contents: the toggle, the button
-    // and the "what changed" window show the comparison; without one nothing of it shows.
+    // What changed when the packages last changed, after a load of contents: the toggle, the
+    // button and the "what changed" window show the comparison; without one nothing of it shows.
     void ShowChanges();
     void Chb_OnlyChangedClick();
     void Btn_ChangesClick();
     // Puts exactly the new and changed files into the unpack list, merged as additions are.
     void AddChangedFilesToList();
+    // Forgets the changes shown, in the tree and the "what changed" window, until the next.
+    void ClearChanges();
 
     const ProgramPaths &Paths() const { return paths_; }
 

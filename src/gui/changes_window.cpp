@@ -55,7 +55,7 @@ public:
         case 1:
             return QString::number(file.size);
         default:
-            return file.path;
+            return ShownPath(file.path);
         }
     }
 
@@ -91,14 +91,16 @@ TF_Changes::TF_Changes(QWidget *owner) : QWidget(owner), ui(new Ui::TF_Changes),
     connect(ui->Btn_Copy, &QPushButton::clicked, this, &TF_Changes::Btn_CopyClick);
     connect(ui->Btn_Save, &QPushButton::clicked, this, &TF_Changes::Btn_SaveClick);
     connect(ui->Btn_AddChanged, &QPushButton::clicked, this, &TF_Changes::AddChangedRequested);
+    connect(ui->Btn_Clear, &QPushButton::clicked, this, &TF_Changes::ClearRequested);
     model_->Set(&difference_, language_);
 }
 
 TF_Changes::~TF_Changes() { delete ui; }
 
-void TF_Changes::SetDifference(SnapshotDifference difference)
+void TF_Changes::SetDifference(SnapshotDifference difference, QDateTime found)
 {
     difference_ = std::move(difference);
+    found_ = std::move(found);
     model_->Set(&difference_, language_);
     ShowSummary();
 }
@@ -120,13 +122,24 @@ void TF_Changes::Localize(int languageIndex)
     setWindowTitle(text(TextId::ChangesCaption));
     ui->Btn_AddChanged->setText(text(TextId::ChangesAddToList));
     ui->Btn_AddChanged->setToolTip(text(TextId::ChangesAddToListHint));
+    ui->Btn_Clear->setText(text(TextId::ChangesClear));
+    ui->Btn_Clear->setToolTip(text(TextId::ChangesClearHint));
     ui->Btn_Copy->setText(text(TextId::ChangesCopy));
     ui->Btn_Save->setText(text(TextId::ChangesSave));
     model_->Set(&difference_, language_);
     ShowSummary();
 }
 
-void TF_Changes::ShowSummary() { ui->L_Summary->setText(ChangeSummary(difference_, language_)); }
+void TF_Changes::ShowSummary()
+{
+    QString summary = ChangeSummary(difference_, language_);
+    if (found_.isValid()) {
+        const QString when = found_.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        summary += InterfaceText(TextId::ChangesFoundAt, language_).arg(when);
+    }
+    ui->L_Summary->setText(summary);
+    ui->Btn_Clear->setEnabled(!difference_.IsEmpty());
+}
 
 void TF_Changes::Btn_CopyClick() { QApplication::clipboard()->setText(ChangeReportText(difference_, language_)); }
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -148,6 +149,35 @@ void ContentTreeView::ShowOnlyChanged(bool onlyChanged)
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
+void ContentTreeView::SetNoChangesNote(const QString &note)
+{
+    noChangesNote_ = note;
+    viewport()->update();
+}
+
+QString ContentTreeView::ShownNote() const
+{
+    const bool empty = model_ && model_->OnlyChanged() && model_->rowCount() == 0;
+    return empty ? noChangesNote_ : QString();
+}
+
+void ContentTreeView::paintEvent(QPaintEvent *event)
+{
+    widestDrawn_ = 0;
+    QTreeView::paintEvent(event);
+    if (widestDrawn_ > widestRow_) {
+        widestRow_ = widestDrawn_;
+        ApplyWidth();
+    }
+    if (const QString note = ShownNote(); !note.isEmpty()) {
+        constexpr int kMargin = 8;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        painter.drawText(viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, note);
+    }
+}
+
 void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem row = option;
@@ -159,16 +189,6 @@ void ContentTreeView::drawRow(QPainter *painter, const QStyleOptionViewItem &opt
         row.palette.setColor(QPalette::Text, colour);
     QTreeView::drawRow(painter, row, index);
     widestDrawn_ = std::max(widestDrawn_, RowEnd(index));
-}
-
-void ContentTreeView::paintEvent(QPaintEvent *event)
-{
-    widestDrawn_ = 0;
-    QTreeView::paintEvent(event);
-    if (widestDrawn_ > widestRow_) {
-        widestRow_ = widestDrawn_;
-        ApplyWidth();
-    }
 }
 
 bool ContentTreeView::viewportEvent(QEvent *event)

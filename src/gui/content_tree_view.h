@@ -34,7 +34,7 @@ class ContentTreeModel;
 // How the main window drives it:
 //   Start-up:       ui->VT->ShowModel(&contents_.Model()), the model of its LoadedContents.
 //   Load contents:  LoadJob(inputs, runner, window, progress, contents_.Model()).Run();
-//                   when it ends with TreeReplaced, contents_.TakeLoad(job.TakeSnapshot()).
+//                   when it ends with TreeReplaced, contents_.TakeLoad(job.TakeSnapshot(), PackDir).
 //   Search box:     const NodeId found = search_.FindNext(ui->VT->Tree(), text);
 //                   found != NoNode: ui->VT->ShowSearchHit(found); otherwise the
 //                   end-of-search message.
@@ -72,6 +72,10 @@ public:
     // Shows only the branches that hold changes, or the whole tree; keeps the focused node in
     // view where it is still shown.
     void ShowOnlyChanged(bool onlyChanged);
+    // What the tree says in place of rows when it shows only changes and there are none.
+    void SetNoChangesNote(const QString &note);
+    // The note the tree shows now; empty while it shows rows or the whole tree.
+    QString ShownNote() const;
 
     // The hint for the point of the tree (viewport coordinates): the whole name when the box's
     // edge cuts it, then its change mark's hint; empty for none.
@@ -113,6 +117,7 @@ private:
     int widestRow_ = 0;
     // The widest row of the paint under way; drawRow is const, paintEvent takes it over.
     mutable int widestDrawn_ = 0;
+    QString noChangesNote_;
 };
 
 } // namespace zelq

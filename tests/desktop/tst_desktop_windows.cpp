@@ -366,7 +366,7 @@ private Q_SLOTS:
         SnapshotDifference difference;
         difference.files = {{FileChange::Changed, 25, u"gui/b.png"_qs},
                             {FileChange::Removed, 40, u"sounds/old.wav"_qs}};
-        main.F_Changes->SetDifference(difference);
+        main.F_Changes->SetDifference(difference, QDateTime());
         main.F_Changes->ShowWindow();
         QVERIFY(QTest::qWaitForWindowExposed(main.F_Changes));
         QVERIFY(Placed(main.F_Changes));
@@ -376,8 +376,9 @@ private Q_SLOTS:
 
         Desktop::SetClipboardText(u"from elsewhere"_qs);
         Desktop::Click(Desktop::CentreOf(main.F_Changes->findChild<QPushButton *>(u"Btn_Copy"_qs)));
-        QCOMPARE(Desktop::ClipboardText(),
-                 u"New: 0, changed: 1, removed: 1\r\nchanged\t25\tgui/b.png\r\nremoved\t40\tsounds/old.wav\r\n"_qs);
+        QCOMPARE(Desktop::ClipboardText(), u"New: 0, changed: 1, removed: 1\r\n"
+                                           u"changed\t25\tres\\gui\\b.png\r\n"
+                                           u"removed\t40\tres\\sounds\\old.wav\r\n"_qs);
     }
 
     void newFilesWindowStaysOnTop()

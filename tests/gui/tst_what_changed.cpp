@@ -1,12 +1,15 @@
-// What changed in the packages since the previous "Load contents", as the main window shows it:
-// marks in the tree, the changes-only toggle, the "what changed" window, the command that fills
-// the unpack list with the changes, and the unpack list's hints about what each entry extracts.
+// What changed in the packages when they last changed, as the main window shows it: marks in
+// the tree, the changes-only toggle, the "what changed" window, the command that fills the
+// unpack list with the changes, and the unpack list's hints about what each entry extracts.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeView>
 
@@ -19,6 +22,7 @@
 #include "gui/brx_main.h"
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
+#include "gui/program_state.h"
 #include "list_pixels.h"
 #include "main_window_fixture.h"
 #include "under_wine.h"
@@ -153,11 +157,33 @@ class TestWhatChanged : public QObject, public MainWindowFixture {
     QString ExpectedReport() const
     {
         return u"New: 3, changed: 1, removed: 1\r\n"
-               u"changed\t25\tgui/b.png\r\n"
-               u"new\t50\tmaps/new/x.map\r\n"
-               u"new\t60\tmaps/new/y.map\r\n"
-               u"new\t70\tscripts/extra.lua\r\n"
-               u"removed\t40\tsounds/old.wav\r\n"_qs;
+               u"changed\t25\tres\\gui\\b.png\r\n"
+               u"new\t50\tres\\maps\\new\\x.map\r\n"
+               u"new\t60\tres\\maps\\new\\y.map\r\n"
+               u"new\t70\tres\\scripts\\extra.lua\r\n"
+               u"removed\t40\tres\\sounds\\old.wav\r\n"_qs;
+    }
+
+    // The snapshot files beside the program.
+    QStringList SnapshotFiles() const
+    {
+        return QDir(QFileInfo(folder->Executable()).path()).entryList({u"*.snapshot"_qs}, QDir::Files);
+    }
+
+    QString Summary() const { return window->F_Changes->findChild<QLabel *>(u"L_Summary"_qs)->text(); }
+
+    // Whether the tree's viewport shows anything but its background.
+    bool TreeShowsInk() const
+    {
+        const QImage drawn = Tree()->viewport()->grab().toImage();
+        const QRgb background = Tree()->palette().color(QPalette::Base).rgb();
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) != background)
+                    return true;
+            }
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -180,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(Tree()->Model()->data(Tree()->Model()->IndexOf(NodeAt(u"res/gui/b.png"_qs))).toString(), u"b.png"_qs);
         QVERIFY(!Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->isVisible());
         QVERIFY(!Control<QPushButton>(u"Btn_Changes"_qs)->isVisible());
-        QVERIFY(!QFile::exists(PackageSnapshot::FileBeside(folder->Executable())));
+        QVERIFY(SnapshotFiles().isEmpty());
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
         // The last run is the short listing, as before.
         QCOMPARE(services->runs.constLast().arguments.value(0) == u"-l"_qs
@@ -200,9 +226,10 @@ private Q_SLOTS:
                  (QStringList{u"fonts"_qs, u"gui"_qs, u"scripts"_qs, u"sounds"_qs}));
         QVERIFY(!Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->isVisible());
         QVERIFY(!Control<QPushButton>(u"Btn_Changes"_qs)->isVisible());
-        const auto saved = PackageSnapshot::Load(PackageSnapshot::FileBeside(folder->Executable()));
+        const auto saved = PackageSnapshot::Load(PackageSnapshot::FileBeside(folder->Executable(), PackDir));
         QVERIFY(saved.Ok());
         QCOMPARE(saved.Value().Count(), qsizetype(Baseline().size()));
+        QCOMPARE(saved.Value().PackagesFolder(), PackDir);
         QVERIFY(!QFile::exists(main.Paths().ContentsFile));
     }
 
@@ -223,7 +250,7 @@ private Q_SLOTS:
         const ContentTreeModel *model = Tree()->Model();
         const QModelIndex changed = model->IndexOf(NodeAt(u"res/gui/b.png"_qs));
         QCOMPARE(changed.data().toString(), u"b.png [changed]"_qs);
-        QCOMPARE(changed.data(Qt::ToolTipRole).toString(), u"Changed since the previous load of contents"_qs);
+        QCOMPARE(changed.data(Qt::ToolTipRole).toString(), u"Changed when the packages last changed"_qs);
         QCOMPARE(model->IndexOf(NodeAt(u"res/scripts/extra.lua"_qs)).data().toString(), u"extra.lua [new]"_qs);
         QCOMPARE(model->IndexOf(NodeAt(u"res/gui"_qs)).data().toString(), u"gui [has changes]"_qs);
         QCOMPARE(model->IndexOf(NodeAt(u"res/gui/a.png"_qs)).data().toString(), u"a.png"_qs);
@@ -305,7 +332,7 @@ private Q_SLOTS:
 
         // A load without a baseline to compare with hides the toggle and shows the whole tree.
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QFile::remove(PackageSnapshot::FileBeside(folder->Executable()));
+        QFile::remove(PackageSnapshot::FileBeside(folder->Executable(), PackDir));
         LoadPackages(Updated());
         QVERIFY(!toggle->isVisible());
         QVERIFY(!toggle->isChecked());
@@ -321,7 +348,13 @@ private Q_SLOTS:
         TF_Changes *report = main.F_Changes;
         QVERIFY(report->isVisible());
         QCOMPARE(report->windowTitle(), u"What changed in the packages"_qs);
-        QCOMPARE(report->findChild<QLabel *>(u"L_Summary"_qs)->text(), u"New: 3, changed: 1, removed: 1"_qs);
+        // The summary says when the difference was found, in local time.
+        const QRegularExpression summary(
+            u"^New: 3, changed: 1, removed: 1, found (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d)$"_qs);
+        const QRegularExpressionMatch match = summary.match(Summary());
+        QVERIFY2(match.hasMatch(), qPrintable(Summary()));
+        const QDateTime found = QDateTime::fromString(match.captured(1), u"yyyy-MM-dd HH:mm"_qs);
+        QVERIFY(qAbs(found.secsTo(QDateTime::currentDateTime())) < 120);
 
         const QAbstractItemModel *rows = report->findChild<QTreeView *>(u"LV_Changes"_qs)->model();
         QStringList shown;
@@ -329,9 +362,9 @@ private Q_SLOTS:
             shown.append(rows->index(row, 0).data().toString() + u' ' + rows->index(row, 1).data().toString() + u' '
                          + rows->index(row, 2).data().toString());
         }
-        QCOMPARE(shown,
-                 (QStringList{u"changed 25 gui/b.png"_qs, u"new 50 maps/new/x.map"_qs, u"new 60 maps/new/y.map"_qs,
-                              u"new 70 scripts/extra.lua"_qs, u"removed 40 sounds/old.wav"_qs}));
+        QCOMPARE(shown, (QStringList{u"changed 25 res\\gui\\b.png"_qs, u"new 50 res\\maps\\new\\x.map"_qs,
+                                     u"new 60 res\\maps\\new\\y.map"_qs, u"new 70 res\\scripts\\extra.lua"_qs,
+                                     u"removed 40 res\\sounds\\old.wav"_qs}));
 
         QApplication::clipboard()->clear();
         QTest::mouseClick(report->findChild<QPushButton *>(u"Btn_Copy"_qs), Qt::LeftButton);
@@ -415,6 +448,117 @@ private Q_SLOTS:
         QCOMPARE(hintOf(0), u"Extracts 1 file(s)"_qs);
     }
 
+    // A load that finds nothing new goes on showing what changed when the packages last
+    // changed, with the time it was found; "Clear" forgets it until they change again.
+    void marksStayUntilCleared()
+    {
+        TF_Main &main = StartUpdated();
+        QTest::mouseClick(Control<QPushButton>(u"Btn_Changes"_qs), Qt::LeftButton);
+        const QString summary = Summary();
+        LoadPackages(Updated());
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QCOMPARE(MarkOf(u"res/gui/b.png"_qs), uint(ChangedContent));
+        QCOMPARE(MarkOf(u"res/scripts/extra.lua"_qs), uint(NewFile));
+        QVERIFY(Control<QPushButton>(u"Btn_Changes"_qs)->isVisible());
+        QCOMPARE(Summary(), summary);
+
+        QCheckBox *toggle = Control<QCheckBox>(u"Chb_OnlyChanged"_qs);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(ShownChildren({}), QStringList{u"res [has changes]"_qs});
+        QPushButton *clear = main.F_Changes->findChild<QPushButton *>(u"Btn_Clear"_qs);
+        QVERIFY(clear->isEnabled());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(prompts->messages.isEmpty());
+        QCOMPARE(Summary(), u"New: 0, changed: 0, removed: 0"_qs);
+        QVERIFY(!clear->isEnabled());
+        QCOMPARE(MarkOf(u"res/gui/b.png"_qs), 0u);
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(Tree()->ShownNote(), u"No new or changed files"_qs);
+
+        LoadPackages(Updated());
+        QCOMPARE(MarkOf(u"res/gui/b.png"_qs), 0u);
+        QCOMPARE(Summary(), u"New: 0, changed: 0, removed: 0"_qs);
+    }
+
+    // With "Changes only" ticked and nothing changed, the tree says so instead of showing
+    // nothing; with the whole tree shown it says nothing.
+    void changesOnlyWithNothingChangedSaysSo()
+    {
+        TF_Main &main = Start();
+        LoadPackages(Baseline());
+        LoadPackages(Baseline());
+        QCheckBox *toggle = Control<QCheckBox>(u"Chb_OnlyChanged"_qs);
+        QVERIFY(toggle->isVisible());
+        QVERIFY(Tree()->ShownNote().isEmpty());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(Tree()->model()->rowCount(), 0);
+        QCOMPARE(Tree()->ShownNote(), u"No new or changed files"_qs);
+        QVERIFY(TreeShowsInk());
+
+        QComboBox *language = main.F_Settings->findChild<QComboBox *>(u"CB_Lang"_qs);
+        language->setCurrentIndex(0);
+        Q_EMIT language->activated(0);
+        QCOMPARE(Tree()->ShownNote(), u"Новых и измененных файлов нет"_qs);
+
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(Tree()->ShownNote().isEmpty());
+        QCOMPARE(Tree()->model()->rowCount(), 1);
+    }
+
+    // Each packages folder is compared with its own snapshot: another folder's first load
+    // shows nothing as changed, and coming back shows the first folder's update as it was,
+    // without false marks.
+    void eachPackagesFolderHasItsOwnSnapshot()
+    {
+        StartUpdated();
+        QTest::mouseClick(Control<QPushButton>(u"Btn_Changes"_qs), Qt::LeftButton);
+        const QString update = Summary();
+        const QString first = PackDir;
+        const QString second = folder->File(u"other packages"_qs);
+        QVERIFY(QDir().mkpath(second));
+
+        PackDir = second;
+        LoadPackages({{u"gui/a.png"_qs, 10, 0x11}});
+        QVERIFY2(prompts->messages.isEmpty(), qPrintable(prompts->messages.join(u'\n')));
+        QVERIFY(!Control<QPushButton>(u"Btn_Changes"_qs)->isVisible());
+        QCOMPARE(MarkOf(u"res/gui/a.png"_qs), 0u);
+
+        PackDir = first;
+        LoadPackages(Updated());
+        QCOMPARE(Summary(), update);
+        QCOMPARE(MarkOf(u"res/gui/b.png"_qs), uint(ChangedContent));
+        for (const QString &path : {u"res/fonts/f.ttf"_qs, u"res/gui/a.png"_qs, u"res/scripts/main.lua"_qs})
+            QCOMPARE(MarkOf(path), 0u);
+        QCOMPARE(SnapshotFiles().size(), 2);
+
+        // The command still adds exactly the update.
+        QTest::mouseClick(window->F_Changes->findChild<QPushButton *>(u"Btn_AddChanged"_qs), Qt::LeftButton);
+        QCOMPARE(Entries(), (QStringList{u"res\\gui\\b.png"_qs, u"res\\maps\\*.*"_qs, u"res\\scripts\\extra.lua"_qs}));
+    }
+
+    // A path typed or pasted with slashes goes into the list with backslashes, and so extracts
+    // what it names.
+    void slashesInTypedAndPastedEntries()
+    {
+        StartUpdated();
+        prompts->textAnswers = {u"res/gui/*.*"_qs};
+        QTest::mouseClick(Control<QPushButton>(u"Btn_AddUserPath"_qs), Qt::LeftButton);
+        QCOMPARE(Entries(), QStringList{u"res\\gui\\*.*"_qs});
+
+        QApplication::clipboard()->setText(u"res/scripts/main.lua\r\nres/maps/new/*.*\r\n"_qs);
+        UnpackListBox *list = List();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Entries(),
+                 (QStringList{u"res\\gui\\*.*"_qs, u"res\\maps\\new\\*.*"_qs, u"res\\scripts\\main.lua"_qs}));
+        const auto hintOf = [list](int row) {
+            return list->HintAt(list->visualRect(list->model()->index(row, 0)).center());
+        };
+        QCOMPARE(hintOf(0), u"Extracts 2 file(s), 35 bytes"_qs);
+        QCOMPARE(hintOf(1), u"Extracts 2 file(s), 110 bytes"_qs);
+        QCOMPARE(hintOf(2), u"Extracts 1 file(s), 30 bytes"_qs);
+    }
+
     void textsFollowTheLanguage()
     {
         TF_Main &main = StartUpdated();
@@ -425,10 +569,10 @@ private Q_SLOTS:
         QCOMPARE(Control<QPushButton>(u"Btn_Changes"_qs)->text(), u"Что нового"_qs);
         QCOMPARE(Tree()->Model()->IndexOf(NodeAt(u"res/gui/b.png"_qs)).data().toString(), u"b.png [изменен]"_qs);
         QCOMPARE(main.F_Changes->windowTitle(), u"Что изменилось в пакетах"_qs);
-        QCOMPARE(main.F_Changes->findChild<QLabel *>(u"L_Summary"_qs)->text(),
-                 u"Новых: 3, измененных: 1, удаленных: 1"_qs);
+        QVERIFY2(Summary().startsWith(u"Новых: 3, измененных: 1, удаленных: 1, обнаружены "_qs), qPrintable(Summary()));
+        QCOMPARE(main.F_Changes->findChild<QPushButton *>(u"Btn_Clear"_qs)->text(), u"Сбросить"_qs);
         QTest::mouseClick(main.F_Changes->findChild<QPushButton *>(u"Btn_Copy"_qs), Qt::LeftButton);
-        QVERIFY(QApplication::clipboard()->text().contains(u"изменен\t25\tgui/b.png\r\n"_qs));
+        QVERIFY(QApplication::clipboard()->text().contains(u"изменен\t25\tres\\gui\\b.png\r\n"_qs));
 
         if (UnderWine())
             QSKIP("the window is laid out for Windows' Tahoma; Wine's stand-in (fonts-wine) draws "
@@ -438,6 +582,9 @@ private Q_SLOTS:
                 < Control<QCheckBox>(u"Chb_OnlyChanged"_qs)->geometry().left());
         QVERIFY(Control<QLabel>(u"L_UnpackList"_qs)->geometry().right()
                 < Control<QPushButton>(u"Btn_Changes"_qs)->geometry().left());
+        // The buttons of the "what changed" window hold their texts.
+        for (const QPushButton *button : main.F_Changes->findChildren<QPushButton *>())
+            QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
     }
 };
 

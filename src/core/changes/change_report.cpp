@@ -45,6 +45,8 @@ QString ChangeSummary(const SnapshotDifference &difference, int languageIndex)
         .arg(counts.removed);
 }
 
+QString ShownPath(const QString &path) { return QStringLiteral("res\\") + QString(path).replace(u'/', u'\\'); }
+
 QString ChangeReportText(const SnapshotDifference &difference, int languageIndex)
 {
     const QString names[] = {ChangeName(FileChange::New, languageIndex), ChangeName(FileChange::Changed, languageIndex),
@@ -52,7 +54,7 @@ QString ChangeReportText(const SnapshotDifference &difference, int languageIndex
     const QString lineEnd = QStringLiteral("\r\n");
     QString text = ChangeSummary(difference, languageIndex) + lineEnd;
     for (const ChangedFile &file : difference.files)
-        text += names[int(file.change)] + u'\t' + QString::number(file.size) + u'\t' + file.path + lineEnd;
+        text += names[int(file.change)] + u'\t' + QString::number(file.size) + u'\t' + ShownPath(file.path) + lineEnd;
     return text;
 }
 

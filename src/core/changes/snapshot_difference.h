@@ -1,29 +1,9 @@
 #pragma once
 
-#include <QString>
-
-#include <vector>
-
+#include "core/changes/file_changes.h"
 #include "core/changes/package_snapshot.h"
 
 namespace zelq {
-
-enum class FileChange : quint8 { New, Changed, Removed };
-
-// A file that differs between two snapshots: its size (the current one; the baseline's for a
-// removed file) and its path (the current one; the baseline's for a removed file).
-struct ChangedFile {
-    FileChange change = FileChange::New;
-    quint64 size = 0;
-    QString path;
-};
-
-// The files that differ, sorted as the tree sorts its lines (Collation, letter case ignored).
-struct SnapshotDifference {
-    std::vector<ChangedFile> files;
-
-    bool IsEmpty() const { return files.empty(); }
-};
 
 // What changed from `baseline` to `current`. Paths are compared as the tree sorts them, with
 // letter case ignored (Collation's equality): a file whose path changed only in letter case

@@ -48,15 +48,16 @@ constexpr TextRow kTexts[] = {
     {TextId::MainOnlyChangedHint, u"Показать в дереве только новые и измененные файлы",
      u"Show only the new and changed files in the tree"},
     {TextId::MainChanges, u"Что нового", u"What changed"},
-    {TextId::MainChangesHint, u"Новые, измененные и удаленные файлы с прошлой загрузки контента",
-     u"New, changed and removed files since the previous load of contents"},
+    {TextId::MainChangesHint, u"Новые, измененные и удаленные файлы последнего изменения пакетов",
+     u"New, changed and removed files of the last change of the packages"},
+    {TextId::MainNoChangesNote, u"Новых и измененных файлов нет", u"No new or changed files"},
 
     {TextId::MarkNew, u"[новый]", u"[new]"},
     {TextId::MarkChanged, u"[изменен]", u"[changed]"},
     {TextId::MarkHoldsChanges, u"[есть изменения]", u"[has changes]"},
-    {TextId::MarkNewHint, u"Новый файл с прошлой загрузки контента", u"New since the previous load of contents"},
-    {TextId::MarkChangedHint, u"Файл изменился с прошлой загрузки контента",
-     u"Changed since the previous load of contents"},
+    {TextId::MarkNewHint, u"Новый файл при последнем изменении пакетов", u"New when the packages last changed"},
+    {TextId::MarkChangedHint, u"Файл изменился при последнем изменении пакетов",
+     u"Changed when the packages last changed"},
     {TextId::MarkHoldsChangesHint, u"Содержит новые или измененные файлы", u"Holds new or changed files"},
 
     {TextId::SettingsLang, u"Язык:", u"Language:"},
@@ -96,6 +97,10 @@ constexpr TextRow kTexts[] = {
     {TextId::ChangesCopy, u"Копировать", u"Copy"},
     {TextId::ChangesSave, u"Сохранить...", u"Save..."},
     {TextId::ChangesSaveCaption, u"Сохранить список изменений", u"Save the list of changes"},
+    {TextId::ChangesFoundAt, u", обнаружены %1", u", found %1"},
+    {TextId::ChangesClear, u"Сбросить", u"Clear"},
+    {TextId::ChangesClearHint, u"Убрать эти изменения до следующего изменения пакетов",
+     u"Forget these changes until the packages change again"},
 };
 
 } // namespace

@@ -35,6 +35,7 @@ enum class TextId {
     MainOnlyChangedHint,
     MainChanges,
     MainChangesHint,
+    MainNoChangesNote,
     // marks of the content tree
     MarkNew,
     MarkChanged,
@@ -71,6 +72,9 @@ enum class TextId {
     ChangesCopy,
     ChangesSave,
     ChangesSaveCaption,
+    ChangesFoundAt,
+    ChangesClear,
+    ChangesClearHint,
 };
 
 // The language index of the settings: 0 is Russian, anything else English.

@@ -50,10 +50,14 @@ QStringList MergeSorted(const QStringList &current, const QStringList &additions
     return merged;
 }
 
+QString TypedEntry(const QString &typed) { return QString(typed).replace(u'/', u'\\'); }
+
 QStringList SplitPastedText(const QString &text)
 {
     QStringList entries = SplitLines(text);
     entries.removeAll(QString());
+    for (QString &entry : entries)
+        entry = TypedEntry(entry);
     return entries;
 }
 

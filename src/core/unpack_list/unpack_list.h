@@ -17,9 +17,14 @@ QString MakeListPath(const QStringList &namesFromTop, bool hasChildren);
 // equal the first one stays, in its letter case.
 QStringList MergeSorted(const QStringList &current, const QStringList &additions);
 
+// An entry typed by the user as the list takes it: every '/' becomes '\'. The list's paths
+// and the filters the unpack makes of them part their names by '\' alone, so an entry with '/'
+// would only ever match nothing.
+QString TypedEntry(const QString &typed);
+
 // Pasted text cut into entries at every line break (CR LF, CR or LF, whichever program the
-// text comes from), empty pieces dropped: an entry never holds a line break, and the list's
-// own copy text pastes back as the same entries.
+// text comes from), empty pieces dropped, each piece taken as TypedEntry takes it: an entry
+// never holds a line break, and the list's own copy text pastes back as the same entries.
 QStringList SplitPastedText(const QString &text);
 
 // The clipboard text of entries: each followed by one CR.

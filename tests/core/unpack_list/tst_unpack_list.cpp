@@ -10,6 +10,7 @@
 
 #include "core/text/code_page.h"
 #include "core/text/collation.h"
+#include "core/unpack_list/unpack_filters.h"
 #include "core/unpack_list/unpack_list.h"
 
 using namespace zelq;
@@ -90,12 +91,38 @@ private Q_SLOTS:
         QTest::newRow("mixed line ends, empty lines")
             << u"a\n\n\r\nb\r\rc"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs};
         QTest::newRow("blanks kept") << u" a \r"_qs << QStringList{u" a "_qs};
+        QTest::newRow("slashes taken as backslashes")
+            << u"res/gui/*.*\r\nres\\maps/x.map\r\n/a//b/"_qs
+            << QStringList{u"res\\gui\\*.*"_qs, u"res\\maps\\x.map"_qs, u"\\a\\\\b\\"_qs};
     }
     void paste()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, entries);
         QCOMPARE(SplitPastedText(text), entries);
+    }
+
+    // A typed entry is kept as typed, but for its slashes, which the list's paths and the
+    // unpacker's filters made of them never hold.
+    void typedEntry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("slashes") << u"res/gui/*.*"_qs << u"res\\gui\\*.*"_qs << u"gui\\*.*"_qs;
+        QTest::newRow("slashes and backslashes")
+            << u"res\\gui/icons\\*.png"_qs << u"res\\gui\\icons\\*.png"_qs << u"gui\\icons\\*.png"_qs;
+        QTest::newRow("backslashes, blanks kept")
+            << u" res\\a b.xml "_qs << u" res\\a b.xml "_qs << u" res\\a b.xml "_qs;
+    }
+    void typedEntry()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, entry);
+        QFETCH(QString, filter);
+        QCOMPARE(TypedEntry(typed), entry);
+        // The unpack's filter loses the top folder, as for an entry added from the tree.
+        QCOMPARE(ReduceToFilters({TypedEntry(typed)}), QStringList{filter});
     }
 
     void clipboardText() { QCOMPARE(ClipboardText({u"a"_qs, u"b"_qs}), u"a\rb\r"_qs); }
