@@ -6,15 +6,15 @@ namespace zelq {
 
 LoadedContents::LoadedContents(QString baselineFile) : baselineFile_(std::move(baselineFile)) {}
 
-void LoadedContents::TakeLoad(std::optional<PackageSnapshot> snapshot)
+Result<> LoadedContents::TakeLoad(std::optional<PackageSnapshot> snapshot)
 {
     snapshot_ = std::move(snapshot);
     compared_ = false;
     difference_ = {};
     if (!snapshot_)
-        return;
+        return {};
     CompareWithBaseline();
-    (void)snapshot_->Save(baselineFile_);
+    return snapshot_->Save(baselineFile_);
 }
 
 void LoadedContents::CompareWithBaseline()

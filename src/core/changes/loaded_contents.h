@@ -27,8 +27,9 @@ public:
     // After a load that replaced the model's tree: `snapshot` is what the tree was loaded from
     // (none after a short listing). A snapshot is compared with the baseline, when one can be
     // read, and marks the tree's new and changed files; it then becomes the next baseline. A
-    // failed save is not the load's failure: the older baseline stays for the next load.
-    void TakeLoad(std::optional<PackageSnapshot> snapshot);
+    // failed save is not the load's failure: the older baseline stays for the next load, and
+    // the save's failure is given back to be told.
+    Result<> TakeLoad(std::optional<PackageSnapshot> snapshot);
 
     // The last load was compared with a baseline; without one nothing of the comparison shows.
     bool Compared() const { return compared_; }
