@@ -197,6 +197,39 @@ private Q_SLOTS:
             QCOMPARE(WhatStandsAt(path), PlaceHolds::Nothing);
     }
 
+    void pipeInTheUsersFilesPlaceAtStartUp_data()
+    {
+        QTest::addColumn<bool>("configuration"); // else the remembered unpack list
+        QTest::newRow("configuration") << true;
+        QTest::newRow("remembered list") << false;
+    }
+
+    // The configuration and the remembered list are read at start-up, where reading them
+    // reports nothing: a named pipe in their place is not read, it stays, and the program
+    // starts as without them.
+    void pipeInTheUsersFilesPlaceAtStartUp()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no named pipes among the files of a folder");
+#else
+        QFETCH(bool, configuration);
+        const ProgramPaths paths = PathsBeforeStart();
+        const QString path = configuration ? paths.ConfigFile : paths.UnpackListFile;
+        if (!configuration)
+            ProgramFolder::WriteFile(paths.ConfigFile, "[Settings]\r\nSaveChoice=1\r\n");
+        ProgramFolder::WriteFile(folder->Unpacker(), "#!/bin/sh\n");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const PipeWatchdog watchdog(path, std::chrono::seconds(20));
+
+        Start();
+
+        QVERIFY2(!watchdog.Hung(), "the program waited on the named pipe for good");
+        QVERIFY(prompts->messages.isEmpty());
+        QVERIFY(Entries().isEmpty());
+        QCOMPARE(WhatStandsAt(path), PlaceHolds::Pipe);
+#endif
+    }
+
     // Its owner made the configuration read-only: OK does not replace it, says so in the error
     // box, and the settings window stays open.
     void readOnlyConfigurationIsNotReplaced()
