@@ -256,8 +256,10 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
                 side, progress, contents_.Model());
     if (job.Run() == LoadEnd::TreeReplaced) {
         search_.Restart();
-        contents_.TakeLoad(job.TakeSnapshot(), PackDir);
+        const Result<> kept = contents_.TakeLoad(job.TakeSnapshot(), PackDir);
         ShowChanges();
+        if (!kept.Ok())
+            Prompts().ShowMessage(this, kept.Error());
     }
 }
 

@@ -150,7 +150,7 @@ void TF_Changes::Btn_SaveClick()
     if (path.isEmpty())
         return;
     const QByteArray text = QByteArrayLiteral("\xEF\xBB\xBF") + ChangeReportText(difference_, language_).toUtf8();
-    if (const Result<> written = WriteFileAtomically(path, text); !written.Ok())
+    if (const Result<> written = WriteFileAtomicallyThroughLink(path, text); !written.Ok())
         Prompts().ShowMessage(this, written.Error());
 }
 

@@ -16,10 +16,33 @@ namespace {
 // The width of the "+" input box's line: room for a typical path below the game's folder.
 constexpr int kTypedPathWidth = 400;
 
+// The longest run of characters a message keeps on one line: a path longer than the box is
+// wide would otherwise make the box wider than the screen.
+constexpr int kLongestUnbrokenRun = 40;
+
+// `text` with a zero-width space, where a line may break, after every path separator and
+// within every run too long to fit on a line; the text reads the same.
+QString WithLineBreakChances(const QString &text)
+{
+    constexpr QChar kBreakChance = QChar(0x200B);
+    QString breakable;
+    breakable.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        breakable += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == u'/' || c == u'\\' || run >= kLongestUnbrokenRun) {
+            breakable += kBreakChance;
+            run = 0;
+        }
+    }
+    return breakable;
+}
+
 // Qt sizes a message box by its text; the title bar would then cut a long title.
 void ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), WithLineBreakChances(text), QMessageBox::Ok, parent);
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
         grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
@@ -32,7 +55,7 @@ class DialogPrompts final : public UserPrompts {
 public:
     void ShowMessage(QWidget *parent, const QString &text) override
     {
-        ShowMessageBox(parent, QMessageBox::Information, text);
+        ShowMessageBox(parent, QMessageBox::NoIcon, text);
     }
 
     void ShowError(QWidget *parent, const QString &text) override

@@ -356,6 +356,62 @@ private Q_SLOTS:
         QVERIFY2(width >= TitleBarWidth(title), qPrintable(QString::number(width)));
     }
 
+    void messageBoxIcon_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("plain message: no icon") << false << int(QMessageBox::NoIcon);
+        QTest::newRow("error that ended a handler: the error icon") << true << int(QMessageBox::Critical);
+    }
+
+    // The error box is told from a plain message by its icon.
+    void messageBoxIcon()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, icon);
+        TF_Main &main = Start(1);
+        prompts.reset();
+        int shown = -1;
+        WhenADialogOpens([&](QDialog *box) { shown = int(qobject_cast<QMessageBox *>(box)->icon()); });
+        if (error)
+            Prompts().ShowError(&main, u"Unable to write to "_qs + folder->File(u"zelq-unpacker-gui.cfg"_qs));
+        else
+            Prompts().ShowMessage(&main, sNoNewFiles);
+        QCOMPARE(shown, icon);
+    }
+
+    void longPathWrapsWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QString deep;
+        for (int level = 0; level < 30; ++level)
+            deep += u"/folder_of_level_"_qs + QString::number(level);
+        QTest::newRow("many folders") << deep;
+        QTest::newRow("one long name") << u"/"_qs + QString(400, u'x');
+    }
+
+    // A message that names a path wider than the screen wraps inside its box, and the box stays
+    // on the screen; the text reads the same.
+    void longPathWrapsWithinTheScreen()
+    {
+        QFETCH(QString, path);
+        TF_Main &main = Start(1);
+        prompts.reset();
+        const QString text = u"No such file or directory "_qs + path;
+        QRect box, screen;
+        QString shown;
+        WhenADialogOpens([&](QDialog *dialog) {
+            box = dialog->frameGeometry();
+            screen = dialog->screen()->availableGeometry();
+            shown = qobject_cast<QMessageBox *>(dialog)->text();
+        });
+        Prompts().ShowMessage(&main, text);
+        QVERIFY2(QFontMetrics(ProgramFont()).horizontalAdvance(text) > screen.width(), "the path fits anyway");
+        QVERIFY2(box.width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(box.width()).arg(screen.width())));
+        QCOMPARE(shown.remove(QChar(0x200B)), text);
+    }
+
     void inputBoxHasRoomForATypicalPath()
     {
         TF_Main &main = Start(0);

@@ -1,5 +1,6 @@
 #include "core/base/atomic_file.h"
 
+#include "core/base/file_place.h"
 #include "core/base/system_error.h"
 
 #ifdef Q_OS_WIN
@@ -28,13 +29,32 @@ struct TemporaryFileWrite {
     bool noTemporaryFile = false; // it failed because the temporary file could not be made
 };
 
+// Whether a link at the path is replaced itself or followed to the file it leads to.
+enum class Links { Replace, Follow };
+
+// Only a file, or a link, is ever replaced; anything else standing there is named.
+Result<> CheckReplaceable(PlaceHolds holds, const QString &path)
+{
+    if (holds == PlaceHolds::File || holds == PlaceHolds::Nothing || holds == PlaceHolds::Link)
+        return {};
+    return Fail(NotAFileText(holds, path));
+}
+
 #ifdef Q_OS_WIN
 
-TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
+TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes, Links links)
 {
-    // The system's words for it, where Qt would give its own.
-    if (QFileInfo(path).isDir())
-        return {Fail(SystemErrorText(EISDIR) + u' ' + path)};
+    const PlaceHolds holds = links == Links::Follow ? WhatPathLeadsTo(path) : WhatStandsAt(path);
+    if (Result<> replaceable = CheckReplaceable(holds, path); !replaceable.Ok())
+        return {replaceable};
+    if (holds == PlaceHolds::File && !QFileInfo(path).isWritable())
+        return {Fail(SystemErrorText(EACCES) + u' ' + path)};
+    // QSaveFile writes through a link: a link in the place of one of the program's own files
+    // goes first.
+    if (holds == PlaceHolds::Link) {
+        if (Result<> cleared = ClearFilePlace(path); !cleared.Ok())
+            return {cleared};
+    }
     QSaveFile file(path);
     // Unbuffered, so a short write (disk full, size limit) shows in write()'s count; a buffered
     // QSaveFile lets a short final flush pass and commits a truncated file.
@@ -95,13 +115,19 @@ int CreateTemporaryFile(const QByteArray &target, QByteArray &temporary)
     return -1;
 }
 
-TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes)
+TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArray &bytes, Links links)
 {
-    const QByteArray target = FinalTarget(QFile::encodeName(path));
+    const QByteArray named = QFile::encodeName(path);
+    // The rename below replaces what stands at `target`: a link there is replaced itself.
+    const QByteArray target = links == Links::Follow ? FinalTarget(named) : named;
+    const PlaceHolds holds = WhatStandsAt(QFile::decodeName(target));
+    if (Result<> replaceable = CheckReplaceable(holds, path); !replaceable.Ok())
+        return {replaceable};
     struct stat status {};
-    const bool replacing = ::stat(target.constData(), &status) == 0;
-    if (replacing && S_ISDIR(status.st_mode))
-        return {ErrorAt(path, EISDIR)};
+    const bool replacing = holds == PlaceHolds::File && ::stat(target.constData(), &status) == 0;
+    // Its owner made it read-only: it stays, also where the system would let it be replaced.
+    if (replacing && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return {ErrorAt(path, EACCES)};
     QByteArray temporary;
     const int fd = CreateTemporaryFile(target, temporary);
     if (fd < 0)
@@ -126,7 +152,8 @@ TemporaryFileWrite WriteThroughTemporaryFile(const QString &path, const QByteArr
 // Fails as `unopenable` says when the file can't be opened for writing.
 Result<> RewriteInPlace(const QString &path, const QByteArray &bytes, const Result<> &unopenable)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    // Not blocking: a named pipe put there meanwhile would wait for a reader for good.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return unopenable;
     struct stat status {};
@@ -158,12 +185,17 @@ Result<> RewriteInPlace(const QString &path, const QByteArray &bytes, const Resu
 
 Result<> WriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    return WriteThroughTemporaryFile(path, bytes).result;
+    return WriteThroughTemporaryFile(path, bytes, Links::Replace).result;
+}
+
+Result<> WriteFileAtomicallyThroughLink(const QString &path, const QByteArray &bytes)
+{
+    return WriteThroughTemporaryFile(path, bytes, Links::Follow).result;
 }
 
 Result<> ReplaceFileContents(const QString &path, const QByteArray &bytes)
 {
-    TemporaryFileWrite written = WriteThroughTemporaryFile(path, bytes);
+    TemporaryFileWrite written = WriteThroughTemporaryFile(path, bytes, Links::Follow);
 #ifndef Q_OS_WIN
     if (written.noTemporaryFile)
         return RewriteInPlace(path, bytes, written.result);

@@ -20,8 +20,9 @@ Result<> CheckExists(const QString &path);
 // a blank and the path.
 Result<> CheckDirectory(const QString &path);
 
-// Opens `file` (its name set) for reading, or for writing with Truncate. A failure names the
-// system's text, a blank and the file's path ("Is a directory /x/contents"), never the
+// Opens `file` (its name set) for reading, or for writing with Truncate. Only a file is
+// opened: a folder, a named pipe or a device is named instead (NotAFileText). A failure names
+// the system's text, a blank and the file's path ("Is a directory /x/contents"), never the
 // wording of a library.
 Result<> OpenFile(QFile &file, QIODevice::OpenMode mode);
 

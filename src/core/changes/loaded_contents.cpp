@@ -8,16 +8,16 @@ namespace zelq {
 
 LoadedContents::LoadedContents(QString executablePath) : executablePath_(std::move(executablePath)) {}
 
-void LoadedContents::TakeLoad(std::optional<PackageSnapshot> snapshot, const QString &packagesFolder)
+Result<> LoadedContents::TakeLoad(std::optional<PackageSnapshot> snapshot, const QString &packagesFolder)
 {
     snapshot_ = std::move(snapshot);
     compared_ = false;
     if (!snapshot_)
-        return;
+        return {};
     snapshot_->SetPackagesFolder(packagesFolder);
     if (const std::optional<PackageSnapshot> baseline = BaselineOf(packagesFolder))
         CompareWith(*baseline);
-    (void)SaveSnapshot();
+    return SaveSnapshot();
 }
 
 Result<> LoadedContents::ClearChanges()

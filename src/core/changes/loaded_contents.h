@@ -35,8 +35,9 @@ public:
     // folder's baseline, when one can be read. A difference replaces the one kept; without
     // one the kept difference stays. The tree is marked by the difference and the snapshot,
     // with it, becomes the folder's next baseline. A failed save is not the load's failure:
-    // the older baseline stays for the next load.
-    void TakeLoad(std::optional<PackageSnapshot> snapshot, const QString &packagesFolder);
+    // the older baseline stays for the next load, and the save's failure is given back to be
+    // told.
+    Result<> TakeLoad(std::optional<PackageSnapshot> snapshot, const QString &packagesFolder);
     // Forgets the difference shown, in the tree and in the folder's snapshot file, until the
     // packages change again. Fails when the file can't be written.
     Result<> ClearChanges();

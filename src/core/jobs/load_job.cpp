@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/base/atomic_file.h"
+#include "core/base/file_place.h"
 #include "core/base/system_error.h"
 #include "core/changes/listing_snapshot.h"
 #include "core/jobs/job_paths.h"
@@ -19,8 +20,13 @@ LoadJob::LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobP
 
 LoadEnd LoadJob::Run()
 {
-    if (const Result<> paths = CheckJobPaths(inputs_.packDir, inputs_.unpackDir); !paths.Ok()) {
-        window_.ShowMessage(paths.Error());
+    Result<> ready = CheckJobPaths(inputs_.packDir, inputs_.unpackDir);
+    // The listing goes where the unpacker's output is sent, which would follow a link there
+    // and wait for good at a named pipe.
+    if (ready.Ok())
+        ready = ClearFilePlace(inputs_.contentsFile);
+    if (!ready.Ok()) {
+        window_.ShowMessage(ready.Error());
         return LoadEnd::TreeKept;
     }
     window_.EnterBusy();

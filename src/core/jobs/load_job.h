@@ -39,9 +39,10 @@ class LoadJob {
 public:
     LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress, ContentTreeModel &model);
 
-    // The whole job: the path checks, busy mode, RunLongListing, and without a long listing
-    // WriteListingScript, RunListing and CheckListingRun; then LoadTree, idle again. Messages
-    // go to the window as they come.
+    // The whole job: the path checks, the listing file's place (a link there goes, anything
+    // else but a file is named; see ClearFilePlace), busy mode, RunLongListing, and without a
+    // long listing WriteListingScript, RunListing and CheckListingRun; then LoadTree, idle
+    // again. Messages go to the window as they come.
     LoadEnd Run();
 
     enum class LongListing { Taken, None, Quit };

@@ -5,6 +5,7 @@
 
 #include "core/base/atomic_file.h"
 #include "core/base/hex_digit.h"
+#include "core/base/system_error.h"
 #include "core/text/code_page.h"
 
 namespace zelq {
@@ -99,7 +100,9 @@ std::optional<int> ParseProfileInteger(const QString &value)
 IniFile IniFile::Load(const QString &path)
 {
     QFile file(path);
-    IniFile ini = file.open(QIODevice::ReadOnly) ? Parse(file.readAll()) : IniFile();
+    // OpenFile opens only a file: a named pipe would hold the start-up for good, a device
+    // would never end.
+    IniFile ini = OpenFile(file, QIODevice::ReadOnly).Ok() ? Parse(file.readAll()) : IniFile();
     ini.path_ = path;
     return ini;
 }

@@ -44,8 +44,9 @@ public:
     QByteArray Serialize() const;
     // Writes the whole file to a temporary file beside it and renames that over the old
     // one, so a failed write leaves the old file whole; in a folder that takes no new file,
-    // a writable file is rewritten where it stands (see ReplaceFileContents). The error
-    // names the file.
+    // a writable file is rewritten where it stands (see ReplaceFileContents). A link is
+    // followed, so the user's link stays a link; a file its owner made read-only is not
+    // replaced. The error names the file.
     Result<> Save() const;
 
 private:

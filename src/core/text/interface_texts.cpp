@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "core/base/file_place.h"
+
 namespace zelq {
 
 namespace {
@@ -32,6 +34,11 @@ constexpr TextRow kTexts[] = {
     {TextId::EntryMatchesFilesAndBytes, u"Извлекает файлов: %1 (%2 байт)", u"Extracts %1 file(s), %2 bytes"},
     {TextId::EntryMatchesNothing, u"Не совпадает ни с одним файлом загруженного контента",
      u"Matches no file of the loaded contents"},
+    {TextId::PathIsPipe, u"%1 — именованный канал, а не файл.", u"%1 is a named pipe, not a file."},
+    {TextId::PathIsDevice, u"%1 — устройство, а не файл.", u"%1 is a device, not a file."},
+    {TextId::PathIsNoFile, u"%1 — не обычный файл.", u"%1 is not a regular file."},
+    {TextId::ListingLineHasNul, u"Строка %1 файла %2 содержит нулевой символ.",
+     u"Line %1 of %2 holds a NUL character."},
 
     {TextId::MainGetContents, u"Загрузить\nконтент", u"Load\ncontent"},
     {TextId::MainAddToListHint, u"Добавить в список задач распаковщика", u"Add selected elemet(-s) to unpack list"},
@@ -129,6 +136,10 @@ void ApplyProgramTexts(int languageIndex)
     sEntryMatchesFiles = InterfaceText(TextId::EntryMatchesFiles, languageIndex);
     sEntryMatchesFilesAndBytes = InterfaceText(TextId::EntryMatchesFilesAndBytes, languageIndex);
     sEntryMatchesNothing = InterfaceText(TextId::EntryMatchesNothing, languageIndex);
+    sListingLineHasNul = InterfaceText(TextId::ListingLineHasNul, languageIndex);
+    sPathIsPipe = InterfaceText(TextId::PathIsPipe, languageIndex);
+    sPathIsDevice = InterfaceText(TextId::PathIsDevice, languageIndex);
+    sPathIsNoFile = InterfaceText(TextId::PathIsNoFile, languageIndex);
 }
 
 } // namespace zelq

@@ -20,6 +20,10 @@ enum class TextId {
     EntryMatchesFiles,
     EntryMatchesFilesAndBytes,
     EntryMatchesNothing,
+    PathIsPipe,
+    PathIsDevice,
+    PathIsNoFile,
+    ListingLineHasNul,
     // main window
     MainGetContents,
     MainAddToListHint,
@@ -95,6 +99,9 @@ inline QString sFailuresListed; // %1 failures listed of %2
 inline QString sEntryMatchesFiles;         // %1 files
 inline QString sEntryMatchesFilesAndBytes; // %1 files, %2 bytes
 inline QString sEntryMatchesNothing;
+inline QString sListingLineHasNul; // %1 the line's number, %2 the listing file
+// The words for what stands where a file belongs live beside the check that finds it
+// (core/base/file_place.h); they are set here with the others.
 
 void ApplyProgramTexts(int languageIndex);
 

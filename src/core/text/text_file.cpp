@@ -114,6 +114,7 @@ private:
         const qsizetype nul = decoded_.text.indexOf(QChar(u'\0'), decodedBefore);
         if (nul >= 0) {
             decoded_.text.truncate(nul);
+            decoded_.endedAtNul = true;
             ended_ = true;
         }
     }
@@ -158,7 +159,7 @@ Result<std::optional<DecodedText>> ReadText(const QString &path, const std::func
     const qint64 bodyBytes = file.size() - mark.size;
     // An 8-bit byte gives at most one code unit, two UTF-16 bytes give one.
     if (maxUnits >= 0 && (IsUtf16(mark.encoding) ? bodyBytes / 2 : bodyBytes) > maxUnits)
-        return Fail(SystemErrorText(EFBIG) + u' ' + path);
+        return Fail(TextTooLongError(path));
     PieceDecoder decoder(mark.encoding, bodyBytes);
     piece = piece.sliced(mark.size);
     while (!piece.isEmpty() && decoder.Add(piece)) {
@@ -169,6 +170,20 @@ Result<std::optional<DecodedText>> ReadText(const QString &path, const std::func
     if (readError != 0)
         return Fail(SystemErrorText(readError) + u' ' + path);
     return std::optional<DecodedText>(decoder.Finish());
+}
+
+QString TextTooLongError(const QString &path) { return SystemErrorText(EFBIG) + u' ' + path; }
+
+qsizetype NumberOfLastLine(QStringView text)
+{
+    qsizetype lines = 0;
+    qsizetype end = 0;
+    ForEachLine(text, [&](qsizetype start, qsizetype length) {
+        ++lines;
+        end = start + length;
+    });
+    // After a final line break a new line begins.
+    return end < text.size() || text.isEmpty() ? lines + 1 : lines;
 }
 
 QStringList SplitLines(QStringView text)

@@ -17,6 +17,7 @@ enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 struct DecodedText {
     QString text;
     TextEncoding encoding = TextEncoding::Ansi;
+    bool endedAtNul = false; // a NUL ended the text: `text` is what came before it
 };
 
 // Decodes by the byte-order mark (UTF-8, UTF-16 either order; the mark is skipped), else in
@@ -28,9 +29,15 @@ DecodedText DecodeText(QByteArrayView bytes);
 // and its bytes are never held all at once. When `betweenPieces` returns false the reading
 // stops and gives no text. A file whose text would take more than `maxUnits` UTF-16 code units,
 // as far as its size tells, is refused before its text is read. Fails with the system's text,
-// a blank and the path.
+// a blank and the path (for a file refused by its size: TextTooLongError).
 Result<std::optional<DecodedText>> ReadText(const QString &path, const std::function<bool()> &betweenPieces = {},
                                             qsizetype maxUnits = -1);
+
+// How ReadText refuses a file whose text would be too long ("File too large <path>").
+QString TextTooLongError(const QString &path);
+
+// The number, from 1, of the line that starts at the end of `text` or runs on to it.
+qsizetype NumberOfLastLine(QStringView text);
 
 // Cuts text into lines at CR LF, LF or CR. A line break at the very end adds no empty line;
 // empty lines inside the text are kept.

@@ -9,6 +9,7 @@
 #include "core/base/prefetch.h"
 #include "core/base/system_error.h"
 #include "core/base/worker_thread.h"
+#include "core/text/interface_texts.h"
 #include "core/text/text_file.h"
 #include "core/tree/content_tree_model.h"
 #include "core/tree/listing_sort.h"
@@ -63,8 +64,10 @@ Listing MakeListing(QString text, EventThrottle &pump)
 }
 
 // The steps of a load share one throttle, so that the interval between two rounds of events
-// runs on from one step to the next.
-Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress, EventThrottle &pump)
+// runs on from one step to the next. `refused` tells a file refused for what it holds (too long
+// to be held, a NUL in a line) from one that could not be read.
+Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress, EventThrottle &pump,
+                                           bool &refused)
 {
     Result<std::optional<DecodedText>> read = ReadText(
         path,
@@ -73,10 +76,16 @@ Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &pro
             return !progress.Cancelled();
         },
         MaxListingUnits);
+    refused = !read.Ok() && read.Error() == TextTooLongError(path);
     if (!read.Ok())
         return Fail(read.Error());
     if (!read.Value())
         return std::optional<Listing>();
+    // A NUL is no part of any path: cutting the listing there would pass for a shorter one.
+    if (read.Value()->endedAtNul) {
+        refused = true;
+        return Fail(sListingLineHasNul.arg(NumberOfLastLine(read.Value()->text)).arg(path));
+    }
     return std::optional<Listing>(MakeListing(std::move(read.Value()->text), pump));
 }
 
@@ -108,7 +117,8 @@ ContentTree BuildTree(Listing listing, JobProgress &progress, EventThrottle &pum
 Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress)
 {
     EventThrottle pump(progress);
-    return ReadListing(path, progress, pump);
+    bool refused = false;
+    return ReadListing(path, progress, pump, refused);
 }
 
 bool ListingReportsError(const Listing &listing)
@@ -142,9 +152,15 @@ Result<TreeLoad> LoadContentTree(const QString &contentsFile, ContentTreeModel &
     if (Result<> exists = CheckExists(contentsFile); !exists.Ok())
         return Fail(exists.Error());
     EventThrottle pump(progress);
-    Result<std::optional<Listing>> read = ReadListing(contentsFile, progress, pump);
-    if (!read.Ok())
+    bool refused = false;
+    Result<std::optional<Listing>> read = ReadListing(contentsFile, progress, pump, refused);
+    if (!read.Ok()) {
+        // Such a listing is of no use to the next load either, and it may take gigabytes; one
+        // that could not be read is left where it is.
+        if (refused)
+            QFile::remove(contentsFile);
         return Fail(read.Error());
+    }
     // The system takes a while to delete a long file: that goes on beside the sort, and is
     // over before the load returns.
     const WorkerThread remover([&contentsFile] { QFile::remove(contentsFile); });

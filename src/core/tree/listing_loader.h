@@ -13,10 +13,11 @@ namespace zelq {
 
 class ContentTreeModel;
 
-// Reads a listing file as text (byte-order mark or ANSI code page, NUL ends the text; see
-// DecodeText) and cuts it into lines at CR LF, LF or CR, as SplitLines does. The file stays
-// where it is. A file too long to be held ("File too large") is refused before it is read.
-// Cancel stops the reading: then there is no listing.
+// Reads a listing file as text (byte-order mark or ANSI code page; see DecodeText) and cuts it
+// into lines at CR LF, LF or CR, as SplitLines does. The file stays where it is. A file too
+// long to be held ("File too large") is refused before it is read; a NUL fails the reading with
+// the number of its line (sListingLineHasNul). Cancel stops the reading: then there is no
+// listing.
 Result<std::optional<Listing>> ReadListing(const QString &path, JobProgress &progress);
 
 // True when the first line holds "[ERROR]" (letter case counts, anywhere in the line): the
@@ -37,8 +38,9 @@ enum class TreeLoad {
 
 // Loads the listing file into the model, the steps of "Load contents" that need no window:
 //  1. a missing file fails with the system's text and the path;
-//  2. the file is read (a failure leaves it in place; a file too large is not read at all;
-//     Cancel stops the reading and keeps the tree) and deleted;
+//  2. the file is read (a failure leaves it in place; a file too large is not read at all and
+//     a file with a NUL not used, and both are deleted; Cancel stops the reading and keeps
+//     the tree) and deleted;
 //  3. a first line holding "[ERROR]" fails with that line, the tree kept;
 //  4. the lines are sorted, the model cleared, the tree built (see BuildTree) and shown.
 // An empty listing gives an empty tree, without the node "res".

@@ -1,14 +1,10 @@
 #include "core/unpack_list/unpack_list.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <cerrno>
 #include <numeric>
 #include <vector>
 
 #include "core/base/atomic_file.h"
-#include "core/base/system_error.h"
 #include "core/text/collation.h"
 
 namespace zelq {
@@ -73,9 +69,6 @@ RememberedList::RememberedList(QString path) : path_(std::move(path)) {}
 
 Result<QStringList> RememberedList::Restore()
 {
-    // Only a file is read: opening a pipe of that name would wait for a writer.
-    if (!QFileInfo(path_).isFile())
-        return Fail(SystemErrorText(ENOENT) + u' ' + path_);
     Result<TextLines> read = ReadTextLines(path_);
     if (!read.Ok())
         return Fail(read.Error());
@@ -91,7 +84,7 @@ Result<> RememberedList::Save(const QStringList &entries) const
     QByteArray bytes = EncodeLines(entries, encoding_, &lossless);
     if (!lossless)
         bytes = EncodeLines(entries, TextEncoding::Utf8Bom);
-    return WriteFileAtomically(path_, bytes);
+    return WriteFileAtomicallyThroughLink(path_, bytes);
 }
 
 } // namespace zelq

@@ -4,7 +4,15 @@
 #include <QTest>
 
 #include "core/base/atomic_file.h"
+#include "core/text/interface_texts.h"
 #include "symbolic_link.h"
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 using namespace zelq;
 
@@ -16,21 +24,102 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every way of writing a file: the program's own, the user's through links, and in place.
+QList<Result<>> WrittenEveryWay(const QString &path, const QByteArray &bytes)
+{
+    return {WriteFileAtomically(path, bytes), WriteFileAtomicallyThroughLink(path, bytes),
+            ReplaceFileContents(path, bytes)};
+}
+
 } // namespace
 
 class TestAtomicFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { ApplyProgramTexts(1); }
+
     // The system's own words and the path, not a library's ("Filename refers to a directory").
     void folderInTheFilesPlace()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"gui.sh"_qs);
         QVERIFY(QDir().mkdir(path));
-        for (const Result<> &written : {WriteFileAtomically(path, "x"), ReplaceFileContents(path, "x")}) {
+        for (const Result<> &written : WrittenEveryWay(path, "x")) {
             QVERIFY(!written.Ok());
             QCOMPARE(written.Error(), u"Is a directory "_qs + path);
         }
+    }
+
+    // One of the program's own files: a link in its place is replaced, what it led to is left.
+    void linkInTheProgramsFilePlaceIsReplaced()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(u"user.txt"_qs);
+        const QString link = dir.filePath(u"gui.snapshot"_qs);
+        WriteFile(target, "the user's");
+        PLANT_LINK(target, link);
+
+        QVERIFY(WriteFileAtomically(link, "new").Ok());
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(ReadFile(link), QByteArray("new"));
+        QCOMPARE(ReadFile(target), QByteArray("the user's"));
+    }
+
+    void specialFileIsLeftAndNamed_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message"); // %1 the path
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no named pipes or devices among the files of a folder");
+#else
+        QTest::newRow("named pipe") << int(S_IFIFO) << u"%1 is a named pipe, not a file."_qs;
+        QTest::newRow("device") << int(S_IFCHR) << u"%1 is a device, not a file."_qs;
+        QTest::newRow("socket") << int(S_IFSOCK) << u"%1 is not a regular file."_qs;
+#endif
+    }
+
+    // Writing into a named pipe would wait for a reader for good; none of these is replaced,
+    // however the file is written.
+    void specialFileIsLeftAndNamed()
+    {
+#ifndef Q_OS_WIN
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"gui.snapshot"_qs);
+        if (::mknod(QFile::encodeName(path).constData(), mode_t(type) | 0666, makedev(1, 3)) != 0)
+            QSKIP(qPrintable(u"no such entry can be made here: "_qs + QString::fromLocal8Bit(std::strerror(errno))));
+        for (const Result<> &written : WrittenEveryWay(path, "x")) {
+            QVERIFY(!written.Ok());
+            QCOMPARE(written.Error(), message.arg(path));
+        }
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & S_IFMT), type);
+#endif
+    }
+
+    // A file its owner made read-only is not replaced, also where the system would allow it
+    // (the tests may run as root).
+    void readOnlyFileIsNotReplaced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"gui.cfg"_qs);
+        WriteFile(path, "old");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        for (const Result<> &written : WrittenEveryWay(path, "new")) {
+            QVERIFY(!written.Ok());
+            QCOMPARE(written.Error(), u"Permission denied "_qs + path);
+        }
+        QCOMPARE(ReadFile(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1);
     }
 
     void replacedFileKeepsItsPermissionsAndLinks()
@@ -48,7 +137,7 @@ private Q_SLOTS:
 #endif
         PLANT_LINK(target, link);
 
-        QVERIFY(WriteFileAtomically(link, "new").Ok());
+        QVERIFY(WriteFileAtomicallyThroughLink(link, "new").Ok());
         QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(ReadFile(target), QByteArray("new"));
 #ifndef Q_OS_WIN                                                    // Windows files have no permission bits

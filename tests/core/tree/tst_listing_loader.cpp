@@ -7,6 +7,7 @@
 #include "content_tree_fixture.h"
 #include "core/text/code_page.h"
 #include "core/text/collation.h"
+#include "core/text/interface_texts.h"
 #include "core/text/text_file.h"
 #include "core/tree/content_tree_model.h"
 #include "core/tree/listing_loader.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     {
         Collation::SetLocale("C");
         CodePage::SetAnsi("windows-1251");
+        ApplyProgramTexts(1);
     }
     void listingLinesFollowTheLineRules_data()
     {
@@ -58,7 +60,7 @@ private Q_SLOTS:
     }
 
     // Megabytes of listing are read and decoded in pieces, handling events between them: no
-    // character may be cut, and a NUL in a later piece still ends the text.
+    // character may be cut, and a NUL in a later piece is still found, by its line.
     void largeListingsAreReadWhole()
     {
         QFETCH(int, encoding);
@@ -78,7 +80,41 @@ private Q_SLOTS:
         const QString path = dir.filePath(u"contents.txt"_qs);
         WriteFile(path, bytes);
         RecordingProgress observer;
-        QCOMPARE(LinesOf(ReadListing(path, observer)), lines.mid(0, 50000) << u"a"_qs);
+        const Result<std::optional<Listing>> read = ReadListing(path, observer);
+        QVERIFY(!read.Ok());
+        QCOMPARE(read.Error(), u"Line 50001 of %1 holds a NUL character."_qs.arg(path));
+    }
+
+    void nulInALineFailsTheLoad_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::newRow("first line") << QByteArray("a\0b\r\nc\r\n", 8) << 1;
+        QTest::newRow("inside a later line") << QByteArray("a\r\nb\0c\r\n", 8) << 2;
+        QTest::newRow("at the start of a line") << QByteArray("a\r\n\0", 4) << 2;
+        QTest::newRow("after lines ended by CR alone") << QByteArray("a\rb\r\rc\0", 7) << 4;
+        QTest::newRow("utf-16") << QByteArray("\xFF\xFE"
+                                              "a\0\n\0\0\0b\0",
+                                              10)
+                                << 2;
+    }
+
+    // A NUL cuts no listing short: the load fails naming its line, keeps the tree, and the
+    // listing goes.
+    void nulInALineFailsTheLoad()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"contents.txt"_qs);
+        WriteFile(path, bytes);
+        ContentTreeModel model;
+        model.SetTree(TreeOf({u"old"_qs}));
+        RecordingProgress observer;
+        const Result<TreeLoad> result = LoadContentTree(path, model, observer);
+        QCOMPARE(Described(result), u"failed: Line %1 of %2 holds a NUL character."_qs.arg(line).arg(path));
+        QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));
+        QVERIFY(!QFile::exists(path));
     }
 
     void treeOfListing_data()
@@ -302,8 +338,9 @@ private Q_SLOTS:
     }
 
 #ifdef Q_OS_UNIX
-    // A listing too long to be held is refused by its size, before any of it is read.
-    void listingOverTheLimitIsNotRead()
+    // A listing too long to be held is refused by its size, before any of it is read, and it
+    // goes: it may take gigabytes.
+    void listingOverTheLimitIsNotReadAndGoes()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"contents.txt"_qs);
@@ -319,6 +356,7 @@ private Q_SLOTS:
         QCOMPARE(Described(result), u"failed: File too large "_qs + path);
         QCOMPARE(observer.eventRounds, 0);
         QCOMPARE(PreOrderPaths(model.Tree()), (QStringList{u"res"_qs, u"res/old"_qs}));
+        QVERIFY(!QFile::exists(path));
     }
 #endif
 
