@@ -65,13 +65,13 @@ bool WriteFiles(const QString &root, const Files &files)
     return written;
 }
 
+#ifdef Q_OS_UNIX
 Files Joined(Files files, const Files &more)
 {
     files.insert(more);
     return files;
 }
 
-#ifdef Q_OS_UNIX
 // The process id written into `file`; 0 while there is none.
 qint64 ProcessIdIn(const QString &file) { return ProgramFolder::ReadFile(file).trimmed().toLongLong(); }
 
@@ -112,9 +112,11 @@ class TestUnpackRunFaults : public QObject, public MainWindowFixture {
     bool Pack(const Files &files) const
     {
         QTemporaryDir tree;
+        if (!WriteFiles(tree.path(), files))
+            return false;
         QProcess packer;
         packer.start(Program(u"zelqpack"_qs), {u"pack"_qs, tree.path(), Packages() + u"/game.pkg"_qs});
-        return WriteFiles(tree.path(), files) && packer.waitForFinished() && packer.exitCode() == 0;
+        return packer.waitForFinished() && packer.exitStatus() == QProcess::NormalExit && packer.exitCode() == 0;
     }
 
     // Spoils the stored data of the entry `path` (below res/) of game.pkg.
@@ -170,12 +172,13 @@ class TestUnpackRunFaults : public QObject, public MainWindowFixture {
         WaitForBackgroundRemovals();
     }
 
+    // The new files window's entries, as paths below the output folder.
     QStringList NewFilesListed() const
     {
         const QListWidget *list = FindControl<QListWidget>(*window->F_Details, u"LB_Details"_qs);
         QStringList listed;
         for (int row = 0; row < list->count(); ++row)
-            listed.append(QDir::fromNativeSeparators(list->item(row)->text()).section(u"/out/"_qs, 1));
+            listed.append(QDir::fromNativeSeparators(list->item(row)->text()).mid(1));
         listed.sort();
         return listed;
     }
@@ -238,13 +241,14 @@ private Q_SLOTS:
         const Files earlier = Earlier({u"small/a.txt"_qs, u"large/c.bin"_qs, u"large/d.bin"_qs});
         if (comparison)
             QVERIFY(WriteFiles(Output(), earlier));
-        // No file of the unpacker's grows past 64 KiB; the write past that fails as on a full volume.
+        // No file of the unpacker's grows past 128 blocks (64 KiB in dash's); the write past
+        // that fails as on a full volume.
         InstallStandIn(u"trap '' XFSZ\nulimit -f 128\nexec REAL \"$@\"\n"_qs);
         StartUnpacking(comparison);
 
         Unpack({u"res\\large\\*.*"_qs, u"res\\small\\*.*"_qs});
 
-        QVERIFY(!prompts->messages.isEmpty());
+        QCOMPARE(prompts->messages.size(), 1);
         CheckFailedRunsMessage(prompts->messages[0], 2,
                                {uR"(large\\\*\.\*: zelqunpack: error: .*File too large \(Exit status 1\))"_qs},
                                comparison);
@@ -253,20 +257,10 @@ private Q_SLOTS:
             expected.insert(u"res/"_qs + path, content);
         if (comparison) {
             expected.insert(u"res/small/a.txt.bak"_qs, "old small/a.txt");
-            QCOMPARE(prompts->messages.size(), 1);
             QCOMPARE(NewFilesListed(), (QStringList{u"res/small/a.txt"_qs, u"res/small/b.txt"_qs}));
         }
-        const Files after = FilesBelow(Output());
-        // A large file that did not arrive is not in place, in part or whole.
-        for (const auto &[path, content] : after.asKeyValueRange()) {
-            if (path.startsWith(u"res/large/"_qs) && !comparison)
-                QVERIFY2(content.size() <= 65536, qPrintable(path));
-        }
-        QCOMPARE(after.keys(), expected.keys());
-        for (const QString &path : expected.keys()) {
-            if (!path.startsWith(u"res/large/"_qs) || comparison)
-                QCOMPARE(after[path], expected[path]);
-        }
+        // A large file that did not arrive is in no part in place; an earlier one stays whole.
+        QCOMPARE(FilesBelow(Output()), expected);
 #endif
     }
 
@@ -327,7 +321,7 @@ private Q_SLOTS:
 
         Unpack({u"res\\gui\\*.*"_qs, u"res\\scripts\\main.lua"_qs});
 
-        QVERIFY(!prompts->messages.isEmpty());
+        QCOMPARE(prompts->messages.size(), 1);
         CheckFailedRunsMessage(
             prompts->messages[0], 2,
             {uR"(gui\\\*\.\*: zelqunpack: error: cannot extract res/gui/bad\.bin from .*game\.pkg: .* \(Exit status 1\))"_qs},
@@ -337,7 +331,6 @@ private Q_SLOTS:
             expected.insert(u"res/"_qs + path, packed[path]);
         QCOMPARE(FilesBelow(Output()), expected);
         if (comparison) {
-            QCOMPARE(prompts->messages.size(), 1);
             QCOMPARE(NewFilesListed(),
                      (QStringList{u"res/gui/a.txt"_qs, u"res/gui/c.txt"_qs, u"res/scripts/main.lua"_qs}));
         }
