@@ -61,7 +61,7 @@ public:
     // load then shows; the listing file of a failed run is removed.
     Result<> CheckListingRun(const Result<WaitEnd> &run) const;
     // Loads the listing file into the tree, busy mode entered afresh so that a Cancel pressed
-    // during the listing does not stop the load.
+    // after the listing's run ended does not stop the load.
     LoadEnd LoadTree();
 
 private:

@@ -1,5 +1,7 @@
 #include "core/jobs/unpack_job.h"
 
+#include <optional>
+
 #include "core/jobs/job_paths.h"
 #include "core/jobs/run_output.h"
 #include "core/merge/temporary_names.h"
@@ -24,14 +26,14 @@ UnpackEnd UnpackJob::Run()
     if (RunUnpacker() == WaitEnd::Interrupted)
         return UnpackEnd::Quit;
     // The comparison takes what did arrive; the failed runs are told before what it found.
+    std::optional<MergeResult> merged;
     if (inputs_.checkCrc) {
         window_.ComparisonBegins();
-        const MergeResult merged = Compare();
-        ShowFailedRuns();
-        window_.ShowMergeResult(merged);
-    } else {
-        ShowFailedRuns();
+        merged = Compare();
     }
+    ShowFailedRuns();
+    if (merged)
+        window_.ShowMergeResult(*merged);
     window_.LeaveBusy();
     if (inputs_.openFolder)
         OpenOutputFolder();
