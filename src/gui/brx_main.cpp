@@ -416,7 +416,12 @@ void TF_Main::Btn_SettingsClick()
     F_Settings->show();
 }
 
-void TF_Main::Btn_CancelClick() { CancelRequested = true; }
+void TF_Main::Btn_CancelClick()
+{
+    CancelRequested = true;
+    // A listing is thrown away on Cancel: its unpacker ends now, not when it is done.
+    SystemRunner().CancelRuns();
+}
 
 void TF_Main::AddShortcuts()
 {

@@ -7,8 +7,10 @@
 #include <QProcess>
 
 #include <memory>
+#include <optional>
 
 #include "core/base/system_error.h"
+#include "platform/process_group.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -22,7 +24,7 @@ namespace zelq {
 
 namespace {
 
-// Emits `interrupted` when the waits should end.
+// Emits `interrupted` when the waits should end, `cancelled` when Cancel was pressed.
 class WaitInterrupter : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ public:
     }
 Q_SIGNALS:
     void interrupted();
+    void cancelled();
 };
 
 #ifdef Q_OS_WIN
@@ -78,13 +81,26 @@ struct ProcessEnd {
         Finished,      // it ran and ended by itself: see exitCode
         FailedToStart, // it could not be started: see startError
         Crashed,       // a signal or an exception ended it: see crashCode
-        Interrupted,   // the wait was ended by InterruptWaits; the program runs on
+        Interrupted,   // the wait was ended by InterruptWaits
+        Cancelled,     // CancelRuns ended the program
     };
     Kind kind = Kind::Finished;
     int exitCode = 0;
     int crashCode = 0;  // the signal's number, or the exception's code on Windows
     QString startError; // the system's text, a blank, the path concerned
 };
+
+// What to start and where its output goes.
+struct RunRequest {
+    QString program;
+    QStringList arguments;
+    QString outputFile;   // standard output goes into this file when set
+    OutputReader read;    // else, with standard error, to this when set
+    bool endable = false; // Cancel and a quit end the program and what it started
+};
+
+// How long a program that was killed may take to be gone before it is let go.
+constexpr int kEndWaitMs = 5000;
 
 ProcessEnd NotStarted(const QString &reason)
 {
@@ -104,90 +120,143 @@ QString CrashText(int code)
 #endif
 }
 
-// Starts `program` with `arguments`, each handed over whole, and waits for its end; with an
-// `outputFile`, its standard output goes into that file.
-ProcessEnd Run(const QString &program, const QStringList &arguments, const QString &outputFile)
+// Sends the program's output where `request` wants it. Fails when the output file can't be
+// made: the system's text and the file.
+Result<> RouteOutput(QProcess &process, const RunRequest &request)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(program);
-    SetArguments(*process, arguments);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setInputChannelMode(QProcess::ForwardedInputChannel);
-    if (!outputFile.isEmpty()) {
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!request.outputFile.isEmpty()) {
         // Opened here first: the child's own failure to open it would pass for a failed start.
-        QFile output(outputFile);
+        QFile output(request.outputFile);
         if (const Result<> opened = OpenFile(output, QIODevice::WriteOnly | QIODevice::Truncate); !opened.Ok())
-            return NotStarted(opened.Error());
-        process->setStandardOutputFile(outputFile, QIODevice::Truncate);
+            return opened;
+        process.setStandardOutputFile(request.outputFile, QIODevice::Truncate);
         // Forwarding both channels would send the output past the file.
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else if (request.read) {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                         [&request, &process] { request.read(process.readAllStandardOutput()); });
     }
+    return {};
+}
 
-    QEventLoop loop;
-    bool interrupted = false;
-    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&WaitInterrupter::Instance(), &WaitInterrupter::interrupted, &loop, [&] {
-        interrupted = true;
-        loop.quit();
-    });
-
-    process->start();
-    if (!process->waitForStarted(-1))
-        return NotStarted(StartErrorText(program, *process));
-    if (process->state() != QProcess::NotRunning)
-        loop.exec();
-
+// How a program that is no longer waited for ended. One that runs on (a quit, or a kill that
+// did not take) is let go: destroying its QProcess would kill it.
+ProcessEnd EndOf(std::unique_ptr<QProcess> process, bool interrupted, bool cancelled, const RunRequest &request)
+{
     ProcessEnd end;
-    if (interrupted || process->state() != QProcess::NotRunning) {
-        // The application is quitting: the child goes on by itself. Destroying the QProcess
-        // would kill it, so it is let go on purpose.
-        process->disconnect();
-        (void)process.release();
-        end.kind = ProcessEnd::Kind::Interrupted;
-    } else if (process->exitStatus() == QProcess::CrashExit) {
+    if (interrupted || cancelled || process->state() != QProcess::NotRunning) {
+        if (process->state() != QProcess::NotRunning) {
+            process->disconnect();
+            (void)process.release();
+        }
+        end.kind = interrupted ? ProcessEnd::Kind::Interrupted : ProcessEnd::Kind::Cancelled;
+        return end;
+    }
+    if (process->exitStatus() == QProcess::CrashExit) {
         end.kind = ProcessEnd::Kind::Crashed;
         end.crashCode = process->exitCode(); // QProcess gives it as the exit code
     } else {
         end.exitCode = process->exitCode();
     }
+    if (request.read)
+        request.read(process->readAllStandardOutput());
     return end;
+}
+
+// Starts the program of `request`, its arguments each handed over whole, and waits for its end.
+ProcessEnd Run(const RunRequest &request)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(request.program);
+    SetArguments(*process, request.arguments);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (const Result<> routed = RouteOutput(*process, request); !routed.Ok())
+        return NotStarted(routed.Error());
+    if (request.endable)
+        ProcessGroup::Prepare(*process);
+
+    QEventLoop loop;
+    bool interrupted = false;
+    bool cancelled = false;
+    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&WaitInterrupter::Instance(), &WaitInterrupter::interrupted, &loop, [&] {
+        interrupted = true;
+        loop.quit();
+    });
+    if (request.endable) {
+        QObject::connect(&WaitInterrupter::Instance(), &WaitInterrupter::cancelled, &loop, [&] {
+            cancelled = true;
+            loop.quit();
+        });
+    }
+
+    process->start();
+    if (!process->waitForStarted(-1))
+        return NotStarted(StartErrorText(request.program, *process));
+    std::optional<ProcessGroup> group;
+    if (request.endable)
+        group.emplace(*process);
+    if (process->state() != QProcess::NotRunning)
+        loop.exec();
+
+    if (group && (interrupted || cancelled)) {
+        group->EndAll();
+        process->waitForFinished(kEndWaitMs);
+        QFile::remove(request.outputFile);
+    }
+    return EndOf(std::move(process), interrupted, cancelled, request);
+}
+
+// Why a program that was waited for to its end failed by the way it ended; empty when it
+// ended by itself with exit status 0.
+QString EndFailure(const ProcessEnd &end)
+{
+    if (end.kind == ProcessEnd::Kind::Crashed)
+        return CrashText(end.crashCode);
+    if (end.kind == ProcessEnd::Kind::Finished && end.exitCode != 0)
+        return QStringLiteral("Exit status %1").arg(end.exitCode);
+    return {};
 }
 
 WaitEnd WaitEndOf(const ProcessEnd &end)
 {
-    return end.kind == ProcessEnd::Kind::Interrupted ? WaitEnd::Interrupted : WaitEnd::ChildEnded;
+    switch (end.kind) {
+    case ProcessEnd::Kind::Interrupted:
+        return WaitEnd::Interrupted;
+    case ProcessEnd::Kind::Cancelled:
+        return WaitEnd::Cancelled;
+    default:
+        return WaitEnd::ChildEnded;
+    }
 }
 
 } // namespace
 
-Result<WaitEnd> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments)
+Result<ChildEnd> ProcessRunner::RunAndWait(const QString &program, const QStringList &arguments,
+                                           const OutputReader &read)
 {
-    const ProcessEnd end = Run(program, arguments, {});
+    const ProcessEnd end = Run({program, arguments, {}, read, false});
     if (end.kind == ProcessEnd::Kind::FailedToStart)
         return Fail(end.startError);
-    return WaitEndOf(end);
+    return ChildEnd{WaitEndOf(end), EndFailure(end)};
 }
 
 Result<WaitEnd> ProcessRunner::RunToFile(const QString &program, const QStringList &arguments,
                                          const QString &outputFile, const QString &endOf)
 {
-    const ProcessEnd end = Run(program, arguments, outputFile);
-    switch (end.kind) {
-    case ProcessEnd::Kind::FailedToStart:
+    const ProcessEnd end = Run({program, arguments, outputFile, {}, true});
+    if (end.kind == ProcessEnd::Kind::FailedToStart)
         return Fail(end.startError);
-    case ProcessEnd::Kind::Crashed:
-        return Fail(CrashText(end.crashCode) + u' ' + endOf);
-    case ProcessEnd::Kind::Finished:
-        if (end.exitCode != 0)
-            return Fail(QStringLiteral("Exit status %1 %2").arg(end.exitCode).arg(endOf));
-        break;
-    case ProcessEnd::Kind::Interrupted:
-        break;
-    }
+    if (const QString failure = EndFailure(end); !failure.isEmpty())
+        return Fail(failure + u' ' + endOf);
     return WaitEndOf(end);
 }
 
 void ProcessRunner::InterruptWaits() { Q_EMIT WaitInterrupter::Instance().interrupted(); }
+
+void ProcessRunner::CancelRuns() { Q_EMIT WaitInterrupter::Instance().cancelled(); }
 
 } // namespace zelq
 

@@ -692,18 +692,22 @@ private Q_SLOTS:
         QVERIFY(prompts->messages.isEmpty());
     }
 
-    // Cancel while the listing runs does not stop the load that follows: the load starts afresh.
-    void cancelDuringTheListingStillLoadsTheTree()
+    // Cancel while the listing runs ends it, the listing being of no use in part: the tree
+    // stays as it was, nothing is said, and the window is idle again.
+    void cancelDuringTheListingKeepsTheTree()
     {
         TF_Main &main = Start();
+        LoadListing({u"old"_qs});
         services->onRun = [&](const RecordingServices::Run &) -> std::optional<QString> {
-            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
             ProgramFolder::WriteFile(main.Paths().ContentsFile, "a\r\nb\r\n");
+            QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_Cancel"_qs), Qt::LeftButton);
             return std::nullopt;
         };
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
-        QVERIFY(FindNode(u"a"_qs) != NoNode);
-        QVERIFY(FindNode(u"b"_qs) != NoNode);
+        QCOMPARE(services->runs.size(), 1);
+        QVERIFY(FindNode(u"old"_qs) != NoNode);
+        QCOMPARE(FindNode(u"a"_qs), NoNode);
+        QVERIFY(prompts->messages.isEmpty());
         QVERIFY(!CancelRequested);
         QVERIFY(!Busy);
     }

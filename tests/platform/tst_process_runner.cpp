@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,14 +50,37 @@ void PrepareListing(const QString &folder, const QString &program, const QString
 class TestProcessRunner : public QObject {
     Q_OBJECT
 
+#ifndef Q_OS_WIN
+    // The process id written into `file`; 0 while there is none.
+    static qint64 ProcessIdIn(const QString &file)
+    {
+        QFile pid(file);
+        return pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
+    }
+    // Whether the process runs: there, and not a zombie waiting for its parent.
+    static bool Alive(qint64 processId)
+    {
+        QFile stat(u"/proc/%1/stat"_qs.arg(processId));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray fields = stat.readAll();
+        return !fields.mid(fields.lastIndexOf(')') + 2, 1).startsWith('Z');
+    }
+#endif
+
     // The program ran to its end.
     static bool Ended(const Result<WaitEnd> &run) { return run.Ok() && run.Value() == WaitEnd::ChildEnded; }
+    // The program ran to its end and ended well.
+    static bool Ended(const Result<ChildEnd> &run)
+    {
+        return run.Ok() && run.Value().wait == WaitEnd::ChildEnded && run.Value().failure.isEmpty();
+    }
 
 private Q_SLOTS:
 #ifdef Q_OS_WIN
     void missingProgramGivesTheSystemText()
     {
-        const Result<WaitEnd> run = ProcessRunner().RunAndWait(u"/nonexistent/zelqunpack"_qs, {});
+        const Result<ChildEnd> run = ProcessRunner().RunAndWait(u"/nonexistent/zelqunpack"_qs, {});
         QVERIFY(!run.Ok());
         QVERIFY2(run.Error().contains(qt_error_string(ERROR_FILE_NOT_FOUND)), qPrintable(run.Error()));
     }
@@ -72,7 +96,7 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"done"_qs);
         bool timerFired = false;
         QTimer::singleShot(20, this, [&] { timerFired = true; });
-        const Result<WaitEnd> run = ProcessRunner().RunAndWait(
+        const Result<ChildEnd> run = ProcessRunner().RunAndWait(
             u"cmd.exe"_qs, Cmd(u"ping -n 2 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
         QVERIFY(Ended(run));
         QVERIFY2(QFile::exists(marker), "returned before the child ended");
@@ -95,9 +119,9 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"late"_qs);
         ProcessRunner runner;
         QTimer::singleShot(50, this, [&runner] { runner.InterruptWaits(); });
-        const Result<WaitEnd> run =
+        const Result<ChildEnd> run =
             runner.RunAndWait(u"cmd.exe"_qs, Cmd(u"ping -n 3 127.0.0.1 >nul & type nul > "_qs + Quoted(marker)));
-        QVERIFY(run.Ok() && run.Value() == WaitEnd::Interrupted);
+        QVERIFY(run.Ok() && run.Value().wait == WaitEnd::Interrupted);
         QVERIFY2(!QFile::exists(marker), "the wait went on to the child's end");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
     }
@@ -274,7 +298,7 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"done"_qs);
         bool timerFired = false;
         QTimer::singleShot(20, this, [&] { timerFired = true; });
-        const Result<WaitEnd> run =
+        const Result<ChildEnd> run =
             ProcessRunner().RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 0.3; touch \"$0\""_qs, marker});
         QVERIFY(Ended(run));
         QVERIFY2(QFile::exists(marker), "returned before the child ended");
@@ -300,10 +324,81 @@ private Q_SLOTS:
         const QString marker = dir.filePath(u"late"_qs);
         ProcessRunner runner;
         QTimer::singleShot(50, this, [&runner] { runner.InterruptWaits(); });
-        const Result<WaitEnd> run = runner.RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 1; touch \"$0\""_qs, marker});
-        QVERIFY(run.Ok() && run.Value() == WaitEnd::Interrupted);
+        const Result<ChildEnd> run = runner.RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 1; touch \"$0\""_qs, marker});
+        QVERIFY(run.Ok() && run.Value().wait == WaitEnd::Interrupted);
         QVERIFY2(!QFile::exists(marker), "the wait went on to the child's end");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+    }
+
+    // What an unpack run wrote, both channels, reaches the reader, and a failed end is told.
+    void runAndWaitReadsTheOutputAndTellsTheEnd_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("success") << u"printf 'out\\n'; printf 'err\\n' >&2"_qs << QString();
+        QTest::newRow("exit status") << u"printf 'out\\n'; printf 'err\\n' >&2; exit 3"_qs << u"Exit status 3"_qs;
+        QTest::newRow("signal") << u"printf 'out\\n'; printf 'err\\n' >&2; kill -KILL $$"_qs << u"Killed"_qs;
+    }
+    void runAndWaitReadsTheOutputAndTellsTheEnd()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failure);
+        QByteArray output;
+        const Result<ChildEnd> run = ProcessRunner().RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, command},
+                                                                [&output](QByteArrayView bytes) { output += bytes; });
+        QVERIFY(run.Ok());
+        QCOMPARE(run.Value().wait, WaitEnd::ChildEnded);
+        QCOMPARE(run.Value().failure, failure);
+        QCOMPARE(output, QByteArray("out\nerr\n"));
+    }
+
+    // A listing is of use only whole: Cancel and a quit end its program with every program that
+    // one started, and its output file goes. An unpack run goes on through a Cancel.
+    void cancelAndQuitEndAListingRun_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::addColumn<WaitEnd>("wait");
+        QTest::newRow("cancel") << false << WaitEnd::Cancelled;
+        QTest::newRow("quit") << true << WaitEnd::Interrupted;
+    }
+    void cancelAndQuitEndAListingRun()
+    {
+        QFETCH(bool, quit);
+        QFETCH(WaitEnd, wait);
+        QTemporaryDir dir;
+        const QString pidFile = dir.filePath(u"pid"_qs);
+        const QString output = dir.filePath(u"out"_qs);
+        ProcessRunner runner;
+        QTimer poll;
+        poll.callOnTimeout(this, [&] {
+            if (ProcessIdIn(pidFile) == 0)
+                return;
+            poll.stop();
+            quit ? runner.InterruptWaits() : runner.CancelRuns();
+        });
+        poll.start(10);
+        QElapsedTimer clock;
+        clock.start();
+        const Result<WaitEnd> run = runner.RunToFile(
+            u"/bin/sh"_qs,
+            {u"-c"_qs, u"printf partial; sleep 60 & echo $! > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; wait"_qs, pidFile},
+            output, u"/bin/sh"_qs);
+        QVERIFY(run.Ok());
+        QCOMPARE(run.Value(), wait);
+        QVERIFY2(clock.elapsed() < 30000, "the wait went on to the child's end");
+        QVERIFY(!QFile::exists(output));
+        const qint64 sleeper = ProcessIdIn(pidFile);
+        QTRY_VERIFY2(!Alive(sleeper), "the program the listing's program started runs on");
+    }
+
+    void cancelLeavesAnUnpackRunAlone()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(u"done"_qs);
+        ProcessRunner runner;
+        QTimer::singleShot(20, this, [&runner] { runner.CancelRuns(); });
+        QVERIFY(Ended(runner.RunAndWait(u"/bin/sh"_qs, {u"-c"_qs, u"sleep 0.3; touch \"$0\""_qs, marker})));
+        QVERIFY(QFile::exists(marker));
     }
 #endif
 };

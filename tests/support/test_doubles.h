@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/base/job_progress.h"
 #include "core/jobs/child_runner.h"
@@ -22,38 +23,58 @@ public:
         QString outputFile; // RunToFile's; empty for RunAndWait
     };
 
-    Result<WaitEnd> RunAndWait(const QString &program, const QStringList &arguments) override
+    Result<ChildEnd> RunAndWait(const QString &program, const QStringList &arguments,
+                                const OutputReader &read = {}) override
     {
-        return Answer({program, arguments, {}});
+        const Result<WaitEnd> wait = Answer({program, arguments, {}}, false);
+        if (!wait.Ok())
+            return Fail(wait.Error());
+        ChildEnd end{wait.Value(), {}};
+        if (onOutput) {
+            const auto [output, failure] = onOutput(runs.constLast());
+            if (read)
+                read(output);
+            end.failure = failure;
+        }
+        return end;
     }
     Result<WaitEnd> RunToFile(const QString &program, const QStringList &arguments, const QString &outputFile,
                               const QString & /*endOf*/) override
     {
-        return Answer({program, arguments, outputFile});
+        return Answer({program, arguments, outputFile}, true);
     }
     // Like the real runner, ends the wait in progress: that run answers Interrupted.
     void InterruptWaits() override { interrupted_ = true; }
+    // Like the real runner, ends a RunToFile run in progress: it answers Cancelled.
+    void CancelRuns() override { cancelled_ = true; }
 
     QList<Run> runs;
     // Runs in place of the program; may return an error text to report a failed run.
     std::function<std::optional<QString>(const Run &)> onRun;
+    // What a RunAndWait program wrote and how its end failed (ChildEnd::failure), after onRun.
+    std::function<std::pair<QByteArray, QString>(const Run &)> onOutput;
     // Where each start is noted as "run" and its last argument, when set.
     QStringList *log = nullptr;
 
 private:
-    Result<WaitEnd> Answer(Run run)
+    // `endable`: Cancel ends the run, as it ends RunToFile's.
+    Result<WaitEnd> Answer(Run run, bool endable)
     {
         if (log)
             log->append(QStringLiteral("run ") + run.arguments.value(run.arguments.size() - 1));
         runs.append(std::move(run));
         interrupted_ = false;
+        cancelled_ = false;
         const std::optional<QString> failure = onRun ? onRun(runs.constLast()) : std::nullopt;
         if (failure)
             return Fail(*failure);
-        return interrupted_ ? WaitEnd::Interrupted : WaitEnd::ChildEnded;
+        if (interrupted_)
+            return WaitEnd::Interrupted;
+        return cancelled_ && endable ? WaitEnd::Cancelled : WaitEnd::ChildEnded;
     }
 
     bool interrupted_ = false;
+    bool cancelled_ = false;
 };
 
 // Records every call of the file manager.

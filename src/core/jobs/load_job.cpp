@@ -33,6 +33,8 @@ LoadEnd LoadJob::Run()
     switch (RunLongListing()) {
     case LongListing::Quit:
         return LoadEnd::Quit;
+    case LongListing::Cancelled:
+        return EndCancelled();
     case LongListing::Taken:
         return LoadTree();
     case LongListing::None:
@@ -43,6 +45,8 @@ LoadEnd LoadJob::Run()
         const Result<WaitEnd> run = RunListing();
         if (run.Ok() && run.Value() == WaitEnd::Interrupted)
             return LoadEnd::Quit;
+        if (run.Ok() && run.Value() == WaitEnd::Cancelled)
+            return EndCancelled();
         listed = CheckListingRun(run);
     }
     if (!listed.Ok()) {
@@ -66,6 +70,8 @@ LoadJob::LongListing LoadJob::RunLongListing()
         runner_.RunToFile(command.program, command.arguments, command.outputFile, inputs_.unpackerExe);
     if (run.Ok() && run.Value() == WaitEnd::Interrupted)
         return LongListing::Quit;
+    if (run.Ok() && run.Value() == WaitEnd::Cancelled)
+        return LongListing::Cancelled;
     if (!run.Ok()) {
         QFile::remove(inputs_.contentsFile);
         return LongListing::None;
@@ -104,6 +110,12 @@ Result<> LoadJob::CheckListingRun(const Result<WaitEnd> &run) const
         if (Result<> found = CheckExists(inputs_.unpackerExe); !found.Ok())
             return found;
     return Fail(run.Error());
+}
+
+LoadEnd LoadJob::EndCancelled()
+{
+    window_.LeaveBusy();
+    return LoadEnd::TreeKept;
 }
 
 LoadEnd LoadJob::LoadTree()

@@ -27,14 +27,15 @@ struct LoadInputs {
 
 enum class LoadEnd {
     TreeReplaced, // the model holds the new tree (partly built, when cancelled during the build)
-    TreeKept,     // a check, the listing or the load failed, or Cancel came during the reading
+    TreeKept,     // a check, the listing or the load failed, or Cancel came during the listing or the reading
     Quit,         // the program quits: the wait for the listing was given up, nothing else done
 };
 
 // "Load contents": has the unpacker list the packages into the listing file (through the
 // listing script where the platform needs one) and loads the listing into the tree. The
 // unpacker is asked for its long listing first; when it gives one, the tree is loaded from it
-// and its snapshot is kept for the window; otherwise the short listing runs as always.
+// and its snapshot is kept for the window; otherwise the short listing runs as always. The
+// listing is of use only whole: Cancel during a listing run ends the unpacker and the job.
 class LoadJob {
 public:
     LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress, ContentTreeModel &model);
@@ -45,9 +46,10 @@ public:
     // again. Messages go to the window as they come.
     LoadEnd Run();
 
-    enum class LongListing { Taken, None, Quit };
+    enum class LongListing { Taken, None, Quit, Cancelled };
     // The long listing (-L), silently: whatever goes wrong, the short listing runs next and
     // reports it. Taken: the snapshot is kept and the listing file holds its short listing.
+    // Cancelled: Cancel ended the unpacker, and the job ends with the tree as it was.
     LongListing RunLongListing();
     // The snapshot of the long listing the tree was loaded from; none after a short listing.
     std::optional<PackageSnapshot> TakeSnapshot() { return std::move(snapshot_); }
@@ -60,10 +62,13 @@ public:
     // load then shows; the listing file of a failed run is removed.
     Result<> CheckListingRun(const Result<WaitEnd> &run) const;
     // Loads the listing file into the tree, busy mode entered afresh so that a Cancel pressed
-    // during the listing does not stop the load.
+    // after the listing's run ended does not stop the load.
     LoadEnd LoadTree();
 
 private:
+    // Cancel ended the listing's unpacker: the tree stays as it was, the job ends quietly.
+    LoadEnd EndCancelled();
+
     LoadInputs inputs_;
     Result<ListingCommand> command_;
     ChildRunner &runner_;

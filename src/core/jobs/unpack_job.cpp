@@ -1,6 +1,9 @@
 #include "core/jobs/unpack_job.h"
 
+#include <optional>
+
 #include "core/jobs/job_paths.h"
+#include "core/jobs/run_output.h"
 #include "core/merge/temporary_names.h"
 #include "core/text/interface_texts.h"
 #include "core/unpack_list/unpack_filters.h"
@@ -22,10 +25,15 @@ UnpackEnd UnpackJob::Run()
     window_.EnterBusy();
     if (RunUnpacker() == WaitEnd::Interrupted)
         return UnpackEnd::Quit;
+    // The comparison takes what did arrive; the failed runs are told before what it found.
+    std::optional<MergeResult> merged;
     if (inputs_.checkCrc) {
         window_.ComparisonBegins();
-        window_.ShowMergeResult(Compare());
+        merged = Compare();
     }
+    ShowFailedRuns();
+    if (merged)
+        window_.ShowMergeResult(*merged);
     window_.LeaveBusy();
     if (inputs_.openFolder)
         OpenOutputFolder();
@@ -56,20 +64,45 @@ WaitEnd UnpackJob::RunUnpacker()
     const QStringList filters = ReduceToFilters(inputs_.entries);
     const int count = int(filters.size());
     progress_.SetMaximum(count);
+    failedRuns_.clear();
+    runsMade_ = 0;
     for (int i = 0; i < count; ++i) {
         progress_.SetPosition(i);
         progress_.SetLabel(sUnpacking + QStringLiteral(" (%1 %2 %3): ").arg(i + 1).arg(sOf).arg(count), filters[i]);
-        const Result<WaitEnd> run =
-            runner_.RunAndWait(inputs_.unpackerExe, ExtractionArguments(inputs_.packDir, OutputFolder(), filters[i]));
-        if (!run.Ok())
-            window_.ShowMessage(run.Error());
-        else if (run.Value() == WaitEnd::Interrupted)
+        if (RunOnce(filters[i]) == WaitEnd::Interrupted)
             return WaitEnd::Interrupted;
         if (progress_.Cancelled())
             break;
     }
     progress_.SetPosition(count);
     return WaitEnd::ChildEnded;
+}
+
+WaitEnd UnpackJob::RunOnce(const QString &filter)
+{
+    RunOutput output;
+    const Result<ChildEnd> run =
+        runner_.RunAndWait(inputs_.unpackerExe, ExtractionArguments(inputs_.packDir, OutputFolder(), filter),
+                           [&output](QByteArrayView bytes) { output.Read(bytes); });
+    ++runsMade_;
+    if (!run.Ok()) {
+        window_.ShowMessage(run.Error());
+        return WaitEnd::ChildEnded;
+    }
+    if (const QString failure = RunFailure(output, run.Value().failure); !failure.isEmpty())
+        failedRuns_.append(filter + QStringLiteral(": ") + failure);
+    return run.Value().wait;
+}
+
+void UnpackJob::ShowFailedRuns()
+{
+    if (failedRuns_.isEmpty())
+        return;
+    QString text =
+        sRunsFailed.arg(failedRuns_.size()).arg(runsMade_) + u'\n' + FailureSummary(failedRuns_, sFailuresListed);
+    if (inputs_.checkCrc)
+        text += u'\n' + sUnpackIncomplete;
+    window_.ShowMessage(text);
 }
 
 MergeResult UnpackJob::Compare()

@@ -45,7 +45,11 @@ enum class UnpackEnd {
 // folder, whose new and changed files are merged into it afterwards and which is removed then;
 // with the alternative folder, the runs write into the output folder itself and the
 // alternative folder's files are merged (copied) into it. Cancel stops the job after the run
-// in progress; the comparison and the opening of the folder still take place.
+// in progress; the comparison and the opening of the folder still take place. A run that
+// ends with a failure (an exit status but 0, a signal) or reports an "[ERROR]" line is named
+// at the end in one message, with the unpacker's words or how it ended; with the comparison
+// on, that message comes before the comparison's result and says that it covers only what
+// arrived.
 class UnpackJob {
 public:
     UnpackJob(UnpackInputs inputs, ChildRunner &runner, FileManager &fileManager, UnpackWindow &window,
@@ -68,6 +72,9 @@ public:
 
 private:
     bool WritesIntoTemporaryFolder() const;
+    // One run, its failure noted; a failed start is shown at once.
+    WaitEnd RunOnce(const QString &filter);
+    void ShowFailedRuns();
 
     UnpackInputs inputs_;
     ChildRunner &runner_;
@@ -75,6 +82,8 @@ private:
     UnpackWindow &window_;
     JobProgress &progress_;
     QString temporaryFolder_; // made by PrepareOutput, when the runs write into one
+    QStringList failedRuns_;  // of the last RunUnpacker: the filter, a colon and why
+    int runsMade_ = 0;
 };
 
 } // namespace zelq

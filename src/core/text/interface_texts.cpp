@@ -30,6 +30,10 @@ constexpr TextRow kTexts[] = {
     {TextId::AddPathCaption, u"Вручную добавить файл или директорию", u"Manual add user's file or path"},
     {TextId::AddPathPrompt, u"Пример: res\\*.xml", u"Example: res\\*.xml"},
     {TextId::FailuresListed, u"(показаны первые %1 из %2 ошибок)", u"(the first %1 of %2 failures are listed)"},
+    {TextId::RunsFailed, u"Извлечено не всё: распаковщик завершился с ошибкой в %1 из %2 запусков:",
+     u"Not everything was unpacked: the unpacker failed in %1 of %2 runs:"},
+    {TextId::UnpackIncomplete, u"Распаковка неполная: сравнены только полученные файлы.",
+     u"The unpack is incomplete: only the files that arrived were compared."},
     {TextId::EntryMatchesFiles, u"Извлекает файлов: %1", u"Extracts %1 file(s)"},
     {TextId::EntryMatchesFilesAndBytes, u"Извлекает файлов: %1 (%2 байт)", u"Extracts %1 file(s), %2 bytes"},
     {TextId::EntryMatchesNothing, u"Не совпадает ни с одним файлом загруженного контента",
@@ -133,6 +137,8 @@ void ApplyProgramTexts(int languageIndex)
     sAddPathCaption = InterfaceText(TextId::AddPathCaption, languageIndex);
     sAddPathPrompt = InterfaceText(TextId::AddPathPrompt, languageIndex);
     sFailuresListed = InterfaceText(TextId::FailuresListed, languageIndex);
+    sRunsFailed = InterfaceText(TextId::RunsFailed, languageIndex);
+    sUnpackIncomplete = InterfaceText(TextId::UnpackIncomplete, languageIndex);
     sEntryMatchesFiles = InterfaceText(TextId::EntryMatchesFiles, languageIndex);
     sEntryMatchesFilesAndBytes = InterfaceText(TextId::EntryMatchesFilesAndBytes, languageIndex);
     sEntryMatchesNothing = InterfaceText(TextId::EntryMatchesNothing, languageIndex);

@@ -17,6 +17,8 @@ enum class TextId {
     AddPathCaption,
     AddPathPrompt,
     FailuresListed,
+    RunsFailed,
+    UnpackIncomplete,
     EntryMatchesFiles,
     EntryMatchesFilesAndBytes,
     EntryMatchesNothing,
@@ -95,6 +97,8 @@ inline QString sCompareFiles;
 inline QString sAddPathCaption;
 inline QString sAddPathPrompt;
 inline QString sFailuresListed; // %1 failures listed of %2
+inline QString sRunsFailed;     // %1 failed unpacker runs of %2
+inline QString sUnpackIncomplete;
 // The hint of an unpack-list entry: what it extracts from the loaded contents.
 inline QString sEntryMatchesFiles;         // %1 files
 inline QString sEntryMatchesFilesAndBytes; // %1 files, %2 bytes

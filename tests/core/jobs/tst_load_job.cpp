@@ -250,6 +250,33 @@ private Q_SLOTS:
         QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
     }
 
+    void cancelDuringAListingRunEndsTheJob_data()
+    {
+        QTest::addColumn<int>("cancelledRun");
+        QTest::newRow("the long listing") << 1;
+        QTest::newRow("the short listing") << 2;
+    }
+
+    // The listing is thrown away on Cancel: the run ends (the runner ends it), nothing more
+    // runs, nothing is said and the tree stays.
+    void cancelDuringAListingRunEndsTheJob()
+    {
+        QFETCH(int, cancelledRun);
+        Scene scene;
+        scene.runner.onRun = [&](const FakeChildRunner::Run &) -> std::optional<QString> {
+            if (scene.runner.runs.size() == cancelledRun)
+                scene.runner.CancelRuns();
+            return std::nullopt;
+        };
+
+        QCOMPARE(scene.Run(), LoadEnd::TreeKept);
+
+        QCOMPARE(scene.runner.runs.size(), cancelledRun);
+        QCOMPARE(scene.window.log.constFirst(), u"busy"_qs);
+        QCOMPARE(scene.window.log.mid(1 + cancelledRun), QStringList{u"idle"_qs});
+        QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
+    }
+
     // Cancel while the listing file is read keeps the tree; the file goes all the same.
     void cancelDuringTheReadingKeepsTheTree()
     {

@@ -3,8 +3,10 @@
 #include <QTest>
 
 #include "core/base/worker_thread.h"
+#include "core/jobs/run_output.h"
 #include "core/jobs/unpack_job.h"
 #include "core/merge/background_removal.h"
+#include "core/text/code_page.h"
 #include "core/text/interface_texts.h"
 #include "merge_fixtures.h"
 #include "test_doubles.h"
@@ -261,6 +263,76 @@ private Q_SLOTS:
                 : QString(message).replace(u"%1"_qs, scene.inputs.packDir).replace(u"%2"_qs, scene.inputs.unpackDir);
         QCOMPARE(scene.window.log, QStringList{u"message: "_qs + expected});
         QVERIFY(scene.runner.runs.isEmpty());
+    }
+
+    void failedRunIsNamedAtTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("output");  // what the failing run writes
+        QTest::addColumn<QString>("endFailure"); // how it ends
+        QTest::addColumn<QString>("why");        // what the message says of it
+        QTest::newRow("exit status, nothing written") << QByteArray() << u"Exit status 1"_qs << u"Exit status 1"_qs;
+        QTest::newRow("exit status, the unpacker's last line")
+            << QByteArray("zelqunpack: warning: odd name\r\nzelqunpack: error: disk full\r\n\r\n")
+            << u"Exit status 1"_qs << u"zelqunpack: error: disk full (Exit status 1)"_qs;
+        QTest::newRow("an [ERROR] line, exit status 0") << QByteArray("extracting\n[ERROR] no packages in /x\nlater\n")
+                                                        << QString() << u"[ERROR] no packages in /x"_qs;
+        QTest::newRow("a signal, the last line unended")
+            << QByteArray("extracting res/gui/a.png") << u"Killed"_qs << u"extracting res/gui/a.png (Killed)"_qs;
+        QTest::newRow("a line too long to keep whole")
+            << QByteArray("zelqunpack: error: ") + QByteArray(10'000'000, 'x') + '\n'
+            << u"Exit status 1"_qs
+            << u"zelqunpack: error: "_qs + QString(RunOutput::kLineLimit - 19, u'x') + u" (Exit status 1)"_qs;
+        QTest::newRow("words in the console's encoding")
+            << QByteArray("[ERROR] \xE4\xE8\xF1\xEA") << QString() << u"[ERROR] диск"_qs;
+    }
+
+    // Of three runs the second fails: the job goes on, and once the runs are over one message
+    // names the failed filter with the unpacker's words or how its run ended.
+    void failedRunIsNamedAtTheEnd()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QString, endFailure);
+        QFETCH(QString, why);
+        CodePage::SetAnsi("windows-1251");
+        Scene scene;
+        scene.inputs.entries = QStringList{u"a"_qs, u"res\\gui\\*.*"_qs, u"c"_qs};
+        scene.inputs.openFolder = false;
+        scene.runner.onOutput = [&](const FakeChildRunner::Run &run) -> std::pair<QByteArray, QString> {
+            if (run.arguments.constLast() == u"gui/*.*"_qs)
+                return {output, endFailure};
+            return {"done\n", {}};
+        };
+
+        QCOMPARE(scene.Run(), UnpackEnd::Finished);
+        CodePage::ResetToSystem();
+
+        QCOMPARE(scene.window.log,
+                 (QStringList{u"busy"_qs, u"run a"_qs, u"run gui/*.*"_qs, u"run c"_qs,
+                              u"message: "_qs + sRunsFailed.arg(1).arg(3) + u"\ngui\\*.*: "_qs + why, u"idle"_qs}));
+    }
+
+    // Many failed runs: the first ones and their count, as the merge lists its failures. With
+    // the comparison on, what did arrive is compared, and the message says the unpack is
+    // incomplete before the comparison's result shows.
+    void manyFailedRunsBeforeTheComparisonResult()
+    {
+        Scene scene;
+        for (int i = 1; i <= kListedFailures + 5; ++i)
+            scene.inputs.entries.append(u"f%1"_qs.arg(i, 2, 10, QLatin1Char('0')));
+        scene.inputs.checkCrc = true;
+        scene.inputs.openFolder = false;
+        scene.runner.onOutput = [](const FakeChildRunner::Run &) -> std::pair<QByteArray, QString> {
+            return {{}, u"Exit status 2"_qs};
+        };
+
+        QCOMPARE(scene.Run(), UnpackEnd::Finished);
+
+        QStringList lines{sRunsFailed.arg(kListedFailures + 5).arg(kListedFailures + 5)};
+        for (int i = 1; i <= kListedFailures; ++i)
+            lines.append(u"f%1: Exit status 2"_qs.arg(i, 2, 10, QLatin1Char('0')));
+        lines << sFailuresListed.arg(kListedFailures).arg(kListedFailures + 5) << sUnpackIncomplete;
+        QCOMPARE(scene.window.log.mid(kListedFailures + 6),
+                 (QStringList{u"comparison"_qs, u"message: "_qs + lines.join(u'\n'), u"merge result"_qs, u"idle"_qs}));
     }
 
     // The unpacker that can't be started is reported for every filter; the job goes on.
