@@ -28,6 +28,9 @@ constexpr TextRow kTexts[] = {
     {TextId::AddPathCaption, u"Вручную добавить файл или директорию", u"Manual add user's file or path"},
     {TextId::AddPathPrompt, u"Пример: res\\*.xml", u"Example: res\\*.xml"},
     {TextId::FailuresListed, u"(показаны первые %1 из %2 ошибок)", u"(the first %1 of %2 failures are listed)"},
+    {TextId::FilesKeptIn, u"Файлы, которые не удалось поместить на место, сохранены в папке %1",
+     u"The files that could not be put in place are kept in the folder %1"},
+    {TextId::KeptFolderName, u"Не помещены на место", u"Not put in place"},
     {TextId::EntryMatchesFiles, u"Извлекает файлов: %1", u"Extracts %1 file(s)"},
     {TextId::EntryMatchesFilesAndBytes, u"Извлекает файлов: %1 (%2 байт)", u"Extracts %1 file(s), %2 bytes"},
     {TextId::EntryMatchesNothing, u"Не совпадает ни с одним файлом загруженного контента",
@@ -121,6 +124,8 @@ void ApplyProgramTexts(int languageIndex)
     sAddPathCaption = InterfaceText(TextId::AddPathCaption, languageIndex);
     sAddPathPrompt = InterfaceText(TextId::AddPathPrompt, languageIndex);
     sFailuresListed = InterfaceText(TextId::FailuresListed, languageIndex);
+    sFilesKeptIn = InterfaceText(TextId::FilesKeptIn, languageIndex);
+    sKeptFolderName = InterfaceText(TextId::KeptFolderName, languageIndex);
     sEntryMatchesFiles = InterfaceText(TextId::EntryMatchesFiles, languageIndex);
     sEntryMatchesFilesAndBytes = InterfaceText(TextId::EntryMatchesFilesAndBytes, languageIndex);
     sEntryMatchesNothing = InterfaceText(TextId::EntryMatchesNothing, languageIndex);

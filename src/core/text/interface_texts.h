@@ -17,6 +17,8 @@ enum class TextId {
     AddPathCaption,
     AddPathPrompt,
     FailuresListed,
+    FilesKeptIn,
+    KeptFolderName,
     EntryMatchesFiles,
     EntryMatchesFilesAndBytes,
     EntryMatchesNothing,
@@ -87,6 +89,8 @@ inline QString sCompareFiles;
 inline QString sAddPathCaption;
 inline QString sAddPathPrompt;
 inline QString sFailuresListed; // %1 failures listed of %2
+inline QString sFilesKeptIn;    // %1 the folder with the files that could not be put in place
+inline QString sKeptFolderName; // that folder's name, before the time it was made
 // The hint of an unpack-list entry: what it extracts from the loaded contents.
 inline QString sEntryMatchesFiles;         // %1 files
 inline QString sEntryMatchesFilesAndBytes; // %1 files, %2 bytes
