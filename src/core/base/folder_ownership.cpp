@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <system_error>
 
 #include "core/base/system_error.h"

@@ -275,11 +275,6 @@ fs::path KeepFailedEntries(const fs::path &root, const std::vector<EntryText> &e
         if (!failed[i])
             fs::remove(fs::path(entries[i]), ignored);
     }
-    if (visibleName.isEmpty()) {
-        if (std::optional<FolderLock> lock = TakeOutputFolderLock(root))
-            lock->Unmark();
-        return root;
-    }
     return HandOverToUser(root, visibleName);
 }
 

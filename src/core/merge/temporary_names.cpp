@@ -221,6 +221,8 @@ std::filesystem::path HandOverToUser(const std::filesystem::path &folder, const 
         lock = FolderLock::TakeOverLeftover(folder);
     if (lock)
         lock->Unmark();
+    if (visibleName.isEmpty())
+        return folder;
     const QString stem =
         visibleName + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     constexpr int kTries = 20;

@@ -44,7 +44,8 @@ std::optional<FolderLock> TakeOutputFolderLock(const std::filesystem::path &fold
 
 // Hands the finished temporary tree `folder` over to the user: it is no longer marked as the
 // program's, so no clean-up ever removes it, and it is renamed to a free name beginning with
-// `visibleName` beside it. Returns where the tree is: `folder` itself when it can't be renamed.
+// `visibleName` and the time beside it. Returns where the tree is: `folder` itself when there
+// is no name or the tree can't be renamed.
 std::filesystem::path HandOverToUser(const std::filesystem::path &folder, const QString &visibleName);
 
 // Renames the finished temporary tree `folder` to a fresh name of the removal kind beside it,
