@@ -439,9 +439,7 @@ private Q_SLOTS:
         if (removed)
             expected.removeIf(
                 [&](const QString &line) { return line.startsWith(u'/' + QFileInfo(folder).fileName()); });
-        QStringList after = Files(out);
-        // The running copy's lock is the system's business, not content.
-        QCOMPARE(after, expected);
+        QCOMPARE(Files(out), expected);
     }
 
     // A second copy started on the same output folder while the first unpacks: its clean-up

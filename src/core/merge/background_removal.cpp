@@ -15,6 +15,7 @@ namespace zelq {
 
 namespace {
 
+// RemoveLeftoverInBackground's removal, on the remover's thread.
 void RemoveLeftover(const std::filesystem::path &root)
 {
     std::optional<FolderLock> lock = FolderLock::TakeOverLeftover(root);
@@ -81,13 +82,13 @@ private:
         idle_.notify_all();
     }
 
-    std::mutex starting_; // held while a thread is started or joined; Run never takes it
-    std::mutex mutex_;    // guards pending_ and running_
     struct Removal {
         std::filesystem::path root;
         bool leftover; // RemoveLeftover's, not a whole tree without a question
     };
 
+    std::mutex starting_; // held while a thread is started or joined; Run never takes it
+    std::mutex mutex_;    // guards pending_ and running_
     std::condition_variable idle_;
     std::deque<Removal> pending_;
     bool running_ = false;

@@ -55,7 +55,7 @@ namespace {
 
 bool IsAsciiDigit(std::filesystem::path::value_type c) { return c >= '0' && c <= '9'; }
 
-// Digits, and with `dashes` one dash between two runs of them at most.
+// Runs of digits, joined by at most `dashes` single dashes.
 bool IsNumberTail(NativeView tail, int dashes)
 {
     bool digitBefore = false;

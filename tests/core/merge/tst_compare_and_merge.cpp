@@ -801,6 +801,31 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("res"), QStringLiteral("tmp")}));
     }
 
+    // The unpacker's half-written files and what the merge prepares are known by their whole
+    // names; a package's file whose name merely begins the same way is content.
+    void temporaryFileNamesAreKnownWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("unpacker's, with its process") << u".~zelqunpack-812-3"_qs << true;
+        QTest::newRow("unpacker's, without") << u".~zelqunpack-17"_qs << true;
+        QTest::newRow("merge's") << u".~zelqmerge-0badf00d"_qs << true;
+        QTest::newRow("unpacker's prefix, no number") << u".~zelqunpack-"_qs << false;
+        QTest::newRow("unpacker's prefix, words") << u".~zelqunpack-notes"_qs << false;
+        QTest::newRow("unpacker's prefix, three numbers") << u".~zelqunpack-1-2-3"_qs << false;
+        QTest::newRow("merge's prefix, too short") << u".~zelqmerge-0badf00"_qs << false;
+        QTest::newRow("merge's prefix, not hexadecimal") << u".~zelqmerge-0badfood"_qs << false;
+        QTest::newRow("an output folder's name") << u".~zelqtmp-Ab3dEf"_qs << false;
+        QTest::newRow("any other") << u".~zelqsomething"_qs << false;
+    }
+
+    void temporaryFileNamesAreKnownWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(IsUnpackerOrMergeTemporaryName(NativePath(name).native()), temporary);
+    }
+
     void temporaryOutputFolderIsFreshEachTimeOrTellsWhy()
     {
         QTemporaryDir root;
