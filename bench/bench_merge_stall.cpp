@@ -130,13 +130,13 @@ int main(int argc, char **argv)
     for (int round = 0; round < kRounds; ++round) {
         QString temporary = LayPair(pristine);
         onWindowThread = qMin(onWindowThread, LongestStall([&] {
-                                  MergeRequest request{temporary, UnpackDir, false, false, true};
+                                  MergeRequest request{temporary, UnpackDir, false, false, true, {}};
                                   PumpingObserver observer;
                                   CompareAndMerge(request, observer);
                               }));
         temporary = LayPair(pristine);
         offWindowThread = qMin(offWindowThread, LongestStall([&] {
-                                   MergeRequest request{temporary, UnpackDir, false, false, true};
+                                   MergeRequest request{temporary, UnpackDir, false, false, true, {}};
                                    ProgressPanel progress(&bar, &label);
                                    ShowMergeResult(&window, &details, CompareAndMergeInBackground(request, progress));
                                }));

@@ -90,6 +90,7 @@ class TestDetailsWindow : public QObject {
         request.copyInsteadOfMove = CompareMode;
         request.keepBackups = keepBackups;
         request.removeSourceTree = !CompareMode;
+        request.keptFolderName = sKeptFolderName;
         ProgressPanel progress(bar_, label_);
         ShowMergeResult(owner_, details_, CompareAndMergeInBackground(request, progress));
     }
@@ -341,10 +342,14 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(services.revealedFiles.constFirst()));
     }
 
-    void compareStepReportsFailuresAndListsOnlyRealTransfers()
+    // What could not be put in place is new all the same: listed, and kept in a folder of the
+    // output folder that the message names.
+    void compareStepReportsFailuresAndSaysWhereTheFilesAre()
     {
         RecordingPrompts prompts;
         QTemporaryDir root;
+        sKeptFolderName = QStringLiteral("Not put in place");
+        sFilesKeptIn = QStringLiteral("Kept in %1");
         UnpackDir = root.filePath(QStringLiteral("out"));
         const QString temporaryFolder = CreateTemporaryOutputFolder(UnpackDir).Value();
         QVERIFY(WriteFile(temporaryFolder + QStringLiteral("/res/gui/blocked.png"), "new"));
@@ -353,9 +358,18 @@ private Q_SLOTS:
 
         CompareAndShow(temporaryFolder, true);
 
-        QCOMPARE(Entries(List()), QStringList{Shown(QStringLiteral("/res/fine.png"))});
+        QCOMPARE(Entries(List()),
+                 (QStringList{Shown(QStringLiteral("/res/fine.png")), Shown(QStringLiteral("/res/gui")),
+                              Shown(QStringLiteral("/res/gui/blocked.png"))}));
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY(Names(prompts.messages.constFirst(), UnpackDir + QStringLiteral("/res/gui")));
+        const QString keptLine = prompts.messages.constFirst().section(u'\n', -1);
+        QVERIFY2(keptLine.startsWith(QStringLiteral("Kept in ")), qPrintable(keptLine));
+        const QString kept = keptLine.mid(QStringLiteral("Kept in ").size());
+        QVERIFY2(QFileInfo(kept).fileName().startsWith(sKeptFolderName), qPrintable(kept));
+        QFile blocked(kept + QStringLiteral("/res/gui/blocked.png"));
+        QVERIFY(blocked.open(QIODevice::ReadOnly));
+        QCOMPARE(blocked.readAll(), QByteArray("new"));
     }
 
     // Every entry below a link fails: one message lists the first twenty and the count.
@@ -364,7 +378,7 @@ private Q_SLOTS:
         RecordingPrompts prompts;
         QTemporaryDir root;
         sFailuresListed = QStringLiteral("%1 of %2");
-        sNoNewFiles = QStringLiteral("No new files.");
+        sFilesKeptIn = QStringLiteral("Kept in %1");
         UnpackDir = root.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(UnpackDir + QStringLiteral("/res")));
         QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
@@ -375,9 +389,10 @@ private Q_SLOTS:
 
         CompareAndShow(temporaryFolder, false);
 
-        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.size(), 1);
         const QStringList lines = prompts.messages[0].split(u'\n');
-        QCOMPARE(lines.size(), 21);
+        // The twenty, the count, and after a blank line where the files are.
+        QCOMPARE(lines.size(), 23);
         QVERIFY(QDir::fromNativeSeparators(lines[0]).endsWith(u' ' + QDir::fromNativeSeparators(UnpackDir)
                                                               + u"/res/gui"_qs));
 #ifdef Q_OS_WIN
@@ -386,7 +401,7 @@ private Q_SLOTS:
 #else
         QCOMPARE(lines[20], QStringLiteral("20 of 30"));
 #endif
-        QCOMPARE(prompts.messages[1], sNoNewFiles);
+        QVERIFY(lines[22].startsWith(QStringLiteral("Kept in ")));
         QVERIFY(QDir(root.filePath(QStringLiteral("elsewhere"))).isEmpty());
     }
 

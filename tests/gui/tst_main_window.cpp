@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "core/base/folder_ownership.h"
 #include "core/base/worker_thread.h"
 #include "core/jobs/listing_script.h"
 #include "core/merge/background_removal.h"
@@ -109,6 +110,9 @@ private Q_SLOTS:
         ProgramFolder::WriteFile(out + u"/.~zelqtmp-Ab3dEf/res/a.txt"_qs, "left by an unpack");
         ProgramFolder::WriteFile(out + u"/.~zelqgone-0123abcd/res/a.txt"_qs, "left by a removal");
         ProgramFolder::WriteFile(out + u"/res/a.txt"_qs, "the user's");
+        // Marked as the program's by runs that are over: their locks are no longer held.
+        for (const QString &leftover : {out + u"/.~zelqtmp-Ab3dEf"_qs, out + u"/.~zelqgone-0123abcd"_qs})
+            QVERIFY(FolderLock::MarkAsOwn(NativePath(leftover)).Ok());
 
         Start();
         WaitForBackgroundRemovals();

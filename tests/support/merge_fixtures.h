@@ -101,11 +101,13 @@ public:
     void ProcessEvents() override { ++pumps; }
     bool Cancelled() const override { return false; }
 
-    // Runs the merge with this progress; returns what it transferred and keeps its failures.
+    // Runs the merge with this progress; returns what it transferred and keeps its failures
+    // and the folder that keeps what could not be put in place.
     QStringList Merge(const zelq::MergeRequest &request)
     {
         zelq::MergeResult result = zelq::CompareAndMerge(request, *this);
         failures += result.failures;
+        keptFolder = result.keptFolder;
         return result.transferred;
     }
 
@@ -113,6 +115,7 @@ public:
     QList<int> positions;
     int pumps = 0;
     QStringList failures;
+    QString keptFolder;
 };
 
 // The folders every job is given, inside `root`: the unpacker, an existing packages folder and

@@ -113,6 +113,7 @@ MergeResult UnpackJob::Compare()
     request.copyInsteadOfMove = inputs_.alternativeFolder;
     request.keepBackups = inputs_.keepBackups;
     request.removeSourceTree = !inputs_.alternativeFolder;
+    request.keptFolderName = sKeptFolderName;
     progress_.SetLabel(sCompareFiles);
     return CompareAndMergeInBackground(request, progress_);
 }

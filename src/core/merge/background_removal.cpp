@@ -4,7 +4,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <vector>
 
+#include "core/base/folder_ownership.h"
 #include "core/base/worker_thread.h"
 #include "core/merge/file_transfer.h"
 
@@ -12,18 +15,36 @@ namespace zelq {
 
 namespace {
 
+// RemoveLeftoverInBackground's removal, on the remover's thread.
+void RemoveLeftover(const std::filesystem::path &root)
+{
+    std::optional<FolderLock> lock = FolderLock::TakeOverLeftover(root);
+    if (!lock)
+        return;
+    std::vector<std::filesystem::path> content;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (!IsOwnershipFileName(it->path().filename().native()))
+            content.push_back(it->path());
+    }
+    for (const std::filesystem::path &entry : content)
+        RemoveTreeOnTwoThreads(entry);
+    lock->Release();
+    RemoveTree(root);
+}
+
 // One thread that removes the trees handed to it, started when the first one comes and ended
 // when there is nothing left to do, so that no thread lingers between merges.
 class BackgroundRemover {
 public:
     ~BackgroundRemover() { Wait(); }
 
-    void Add(std::filesystem::path root)
+    void Add(std::filesystem::path root, bool leftover)
     {
         const std::lock_guard starting(starting_);
         {
             const std::lock_guard lock(mutex_);
-            pending_.push_back(std::move(root));
+            pending_.push_back({std::move(root), leftover});
             if (running_)
                 return;
             running_ = true;
@@ -48,20 +69,28 @@ private:
     {
         std::unique_lock lock(mutex_);
         while (!pending_.empty()) {
-            const std::filesystem::path root = std::move(pending_.front());
+            const Removal removal = std::move(pending_.front());
             pending_.pop_front();
             lock.unlock();
-            RemoveTreeOnTwoThreads(root);
+            if (removal.leftover)
+                RemoveLeftover(removal.root);
+            else
+                RemoveTreeOnTwoThreads(removal.root);
             lock.lock();
         }
         running_ = false;
         idle_.notify_all();
     }
 
+    struct Removal {
+        std::filesystem::path root;
+        bool leftover; // RemoveLeftover's, not a whole tree without a question
+    };
+
     std::mutex starting_; // held while a thread is started or joined; Run never takes it
     std::mutex mutex_;    // guards pending_ and running_
     std::condition_variable idle_;
-    std::deque<std::filesystem::path> pending_;
+    std::deque<Removal> pending_;
     bool running_ = false;
     std::optional<WorkerThread> thread_;
 };
@@ -74,7 +103,9 @@ BackgroundRemover &Remover()
 
 } // namespace
 
-void RemoveTreeInBackground(std::filesystem::path root) { Remover().Add(std::move(root)); }
+void RemoveTreeInBackground(std::filesystem::path root) { Remover().Add(std::move(root), false); }
+
+void RemoveLeftoverInBackground(std::filesystem::path root) { Remover().Add(std::move(root), true); }
 
 void WaitForBackgroundRemovals() { Remover().Wait(); }
 

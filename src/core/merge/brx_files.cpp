@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/base/folder_descriptor.h"
+#include "core/base/folder_ownership.h"
 #include "core/base/native_path.h"
 #include "core/base/worker_thread.h"
 #include "core/merge/background_removal.h"
@@ -47,6 +48,8 @@ bool IsLinkOrJunction(const fs::file_status &status)
 #endif
 }
 
+enum class Outcome { Skipped, Transferred, Failed };
+
 // One merge: its roots in the file system's form, and what it learnt about the folders it
 // writes to. Entries come folder by folder, so the last folder is all it needs to remember.
 class Merger {
@@ -66,22 +69,22 @@ public:
 
     // Applies the merge rule to one entry of the source tree: a directory at the target, or a
     // file with the same content, keeps it from being transferred. `sameContent` is what
-    // HaveSameContent told of the entry and its target before the first transfer. Returns true
-    // when the entry was transferred; a failure is reported.
-    bool MergeFile(const EntryText &entryText, bool sameContent)
+    // HaveSameContent told of the entry and its target before the first transfer. A failure is
+    // reported.
+    Outcome MergeFile(const EntryText &entryText, bool sameContent)
     {
         // Most entries are unchanged: they are passed over with plain text, no path taken apart.
         const EntryText targetText = TargetText(entryText);
         const auto folderText = NativeView(targetText).substr(0, FolderEnd(targetText));
         if (const Result<> prepared = PrepareFolder(folderText); !prepared.Ok()) {
             failures_.append(prepared.Error());
-            return false;
+            return Outcome::Failed;
         }
         // The answer given beforehand holds unless this merge has written to either file since.
         const bool writtenSince = written_.contains(entryText) || written_.contains(targetText);
         // Then the target is a file with the same content: no need to look at it again.
         if (sameContent && !writtenSince)
-            return false;
+            return Outcome::Skipped;
         const fs::path entry = entryText;
         const fs::path target = targetText;
         std::error_code error;
@@ -90,13 +93,13 @@ public:
             // Its files may all have been transferred by a merge that was stopped afterwards:
             // what that one left in the folder is cleared here, as no file of it leads here.
             PrepareFolder(target.native());
-            return false;
+            return Outcome::Skipped;
         }
         const bool replacesFile = fs::exists(targetStatus);
         if (writtenSince)
             sameContent = HaveSameContent(entry, target);
         if (replacesFile && sameContent)
-            return false;
+            return Outcome::Skipped;
         progress_.ProcessEvents();
         // Looked at again right before the writes: summing may have taken a while.
         Result<> transferred = LinkOnTheWay(target.parent_path());
@@ -108,9 +111,11 @@ public:
                 written_.insert(BackupName(target).native());
             transferred = TransferEntry(entry, target, kind, keepBackup);
         }
-        if (!transferred.Ok())
+        if (!transferred.Ok()) {
             failures_.append(transferred.Error());
-        return transferred.Ok();
+            return Outcome::Failed;
+        }
+        return Outcome::Transferred;
     }
 
 private:
@@ -240,16 +245,37 @@ std::vector<char> FindUnchangedFiles(const std::vector<EntryText> &entries, cons
 }
 
 // Takes the finished temporary tree off the user's wait: renamed aside at once, removed in
-// the background. A tree that can't be renamed is removed here and now, as before.
-void RemoveSourceTree(const fs::path &root, const std::function<void()> &pump)
+// the background. Its lock is let go of first, as a folder that holds an open file can't be
+// renamed everywhere; the removal takes it over again. A tree that can't be renamed is
+// removed where it is.
+void RemoveSourceTree(const fs::path &root)
 {
     std::error_code error;
     if (!fs::exists(LinkStatus(root, error)))
         return;
-    if (Result<fs::path> aside = SetAsideForRemoval(root); aside.Ok())
-        RemoveTreeInBackground(std::move(aside.Value()));
+    if (std::optional<FolderLock> lock = TakeOutputFolderLock(root))
+        lock->Release();
+    Result<fs::path> aside = SetAsideForRemoval(root);
+    fs::path removed = aside.Ok() ? std::move(aside.Value()) : root;
+    if (IsMarkedFolder(removed))
+        RemoveLeftoverInBackground(std::move(removed));
     else
-        RemoveTree(root, pump);
+        RemoveTreeInBackground(std::move(removed));
+}
+
+// The temporary tree once some of its entries could not be put in place: what was left in it
+// only because it was unchanged goes, and the tree with the entries in `failed` is handed over
+// to the user. Returns where they are.
+fs::path KeepFailedEntries(const fs::path &root, const std::vector<EntryText> &entries, const std::vector<char> &failed,
+                           const QString &visibleName)
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::error_code ignored;
+        // A folder goes only when nothing is left in it.
+        if (!failed[i])
+            fs::remove(fs::path(entries[i]), ignored);
+    }
+    return HandOverToUser(root, visibleName);
 }
 
 // The progress of a merge on another thread, kept until the calling thread shows it.
@@ -284,7 +310,7 @@ EntryText ChildPath(const EntryText &directory, const EntryText &name)
 // is listed as once everything below it is.
 struct ListedFolder {
 #ifdef Q_OS_WIN
-    explicit ListedFolder(EntryText path) : self(std::move(path))
+    explicit ListedFolder(EntryText path, bool marked = false) : self(std::move(path)), marked(marked)
     {
         std::error_code error;
         for (fs::directory_iterator it(self, error), end; !error && it != end; it.increment(error)) {
@@ -296,8 +322,8 @@ struct ListedFolder {
 #else
     // The folder is opened relative to its parent's descriptor, never through a link below the
     // root, and its entries' types come from the listing: no look-up by path, none per entry.
-    ListedFolder(int parent, const char *name, EntryText path)
-        : folder(parent, name, parent == AT_FDCWD), self(std::move(path))
+    ListedFolder(int parent, const char *name, EntryText path, bool marked = false)
+        : folder(parent, name, parent == AT_FDCWD), self(std::move(path)), marked(marked)
     {
         if (folder.IsOpen())
             ReadFolder(folder.Get(),
@@ -306,15 +332,20 @@ struct ListedFolder {
     FolderDescriptor folder;
 #endif
 
+    // The program's own folders and files are no content: a folder is known by its marker,
+    // whatever its name, so that a package's files of any name arrive.
     void Add(EntryText name, bool isDirectory)
     {
-        if (!IsTemporaryName(name))
-            children.emplace_back(std::move(name), isDirectory);
+        if (IsUnpackerOrMergeTemporaryName(name) || (marked && IsOwnershipFileName(name))
+            || (isDirectory && IsMarkedFolder(ChildPath(self, name))))
+            return;
+        children.emplace_back(std::move(name), isDirectory);
     }
 
     std::vector<std::pair<EntryText, bool>> children; // names, and whether a folder
     std::size_t next = 0;
     EntryText self;
+    bool marked; // the folder is the program's: the files that prove it are not listed
 };
 
 // ListFilesRecursive, into plain text.
@@ -324,10 +355,12 @@ void ListEntries(const fs::path &directory, std::vector<EntryText> &list, const 
         return;
     // No recursion: a tree may be deeper than the stack allows.
     std::vector<ListedFolder> levels;
+    // The root may be a temporary folder of the program: only its content is merged.
+    const bool marked = IsMarkedFolder(directory);
 #ifdef Q_OS_WIN
-    levels.emplace_back(directory.native());
+    levels.emplace_back(directory.native(), marked);
 #else
-    levels.emplace_back(AT_FDCWD, directory.c_str(), directory.native());
+    levels.emplace_back(AT_FDCWD, directory.c_str(), directory.native(), marked);
 #endif
     while (!levels.empty()) {
         ListedFolder &level = levels.back();
@@ -385,17 +418,26 @@ MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress)
     progress.SetMaximum(count);
 
     const std::vector<char> unchanged = FindUnchangedFiles(entries, merger, progress);
+    std::vector<char> failed(entries.size(), 0);
     for (int i = 0; i < count; ++i) {
         progress.SetPosition(i);
         progress.ProcessEvents();
-        if (merger.MergeFile(entries[i], unchanged[std::size_t(i)]))
+        const Outcome outcome = merger.MergeFile(entries[i], unchanged[std::size_t(i)]);
+        // An entry that could not be put in place is new all the same: it is listed, and kept.
+        if (outcome != Outcome::Skipped)
             result.transferred.append(DisplayPath(merger.RelativePath(entries[i])));
+        failed[std::size_t(i)] = outcome == Outcome::Failed;
     }
     progress.SetPosition(count);
-    entries.clear();
 
-    if (request.removeSourceTree)
-        RemoveSourceTree(merger.SourceRoot(), pump);
+    const bool anyFailed = std::find(failed.begin(), failed.end(), 1) != failed.end();
+    if (anyFailed && request.removeSourceTree)
+        result.keptFolder =
+            DisplayPath(KeepFailedEntries(merger.SourceRoot(), entries, failed, request.keptFolderName));
+    else if (anyFailed)
+        result.keptFolder = DisplayPath(merger.SourceRoot());
+    else if (request.removeSourceTree)
+        RemoveSourceTree(merger.SourceRoot());
     return result;
 }
 

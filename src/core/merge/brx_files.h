@@ -21,22 +21,29 @@ struct MergeRequest {
     // The source is a temporary tree, removed afterwards: set aside under a temporary name
     // before the merge returns and removed in the background (WaitForBackgroundRemovals).
     bool removeSourceTree = false;
+    // When some entries of such a tree could not be put in place, the tree is kept instead, as
+    // a folder of the user's, renamed to this name with the time (HandOverToUser); with no
+    // name it keeps its own.
+    QString keptFolderName;
 };
 
-// What a merge did: the relative paths of the entries really transferred (beginning with a
-// separator, names shown as DisplayPath shows them), in the order of transfer, and the
-// transfers that failed (the system's text, a blank and the path concerned).
+// What a merge did: the relative paths of the new and changed entries (beginning with a
+// separator, names shown as DisplayPath shows them) in the order of transfer, those that could
+// not be put in place among them; the transfers that failed (the system's text, a blank and the
+// path concerned); and, when some failed, the folder where those entries are.
 struct MergeResult {
     QStringList transferred;
     QStringList failures;
+    QString keptFolder;
 };
 
 // Transfers every entry of the source tree that is new or differs from its counterpart under
 // the destination root. Progress goes to `progress` from the calling thread; the merge is
 // never cancelled. Which files are unchanged is found out for all entries, on two threads, before the
-// first transfer; transfers then run one by one in list order. The program's temporary files in the source tree are
-// never transferred. Nothing is written through a link below the destination root: an entry whose way there passes one
-// is a failure. Leftovers of earlier, stopped merges in the folders it writes to are removed.
+// first transfer; transfers then run one by one in list order. The program's temporary files and folders in the source
+// tree are never transferred. Nothing is written through a link below the destination root: an entry whose way there
+// passes one is a failure. Leftovers of earlier, stopped merges in the folders it writes to are removed. A temporary
+// source tree is removed only when nothing in it failed to be put in place; else it is kept (keptFolderName).
 MergeResult CompareAndMerge(const MergeRequest &request, JobProgress &progress);
 
 // CompareAndMerge on a thread of its own, while the calling thread goes on handling its events,
@@ -46,7 +53,8 @@ MergeResult CompareAndMergeInBackground(const MergeRequest &request, JobProgress
 
 // Appends the full path of every entry below `directory` to `list`, everything below a
 // directory before the directory itself, siblings in the file system's order. Links are listed
-// and never followed; the program's temporary files and folders are left out. Names are taken
+// and never followed; the program's temporary files and folders are left out (folders known by
+// their markers), and so are the files that mark `directory` itself as the program's. Names are taken
 // byte for byte. `betweenEntries` runs after every entry.
 void ListFilesRecursive(const std::filesystem::path &directory, std::vector<std::filesystem::path> &list,
                         const std::function<void()> &betweenEntries = {});

@@ -8,6 +8,7 @@
 #include "core/base/folder_descriptor.h"
 #include "core/base/native_path.h"
 #include "core/base/worker_thread.h"
+#include "core/merge/file_copy.h"
 #include "core/merge/temporary_names.h"
 
 #ifdef Q_OS_WIN
@@ -72,52 +73,60 @@ void CreateFreshDirectory(const fs::path &path, std::error_code &error)
         error = std::make_error_code(std::errc::file_exists);
 }
 
-void CopyFileKeepingTime(const fs::path &from, const fs::path &to, std::error_code &error)
-{
-    if (!fs::copy_file(from, to, fs::copy_options::none, error))
-        return;
-    std::error_code timeError;
-    const auto modified = fs::last_write_time(from, timeError);
-    if (!timeError)
-        fs::last_write_time(to, modified, timeError);
-}
-
 void DiscardQuietly(const fs::path &path) { RemoveTree(path); }
 
-void CopyAnyEntry(const fs::path &from, fs::file_status status, const fs::path &to, std::error_code &error)
+void CopyAnyEntry(const fs::path &from, fs::file_status status, const fs::path &to, std::error_code &error,
+                  CopySide &side)
 {
+    side = CopySide::Target;
     if (fs::is_symlink(status)) {
         fs::copy_symlink(from, to, error);
     } else if (fs::is_directory(status)) {
         // Entry by entry: the mingw library's fs::copy refuses to copy a folder into another
         // folder of the same drive ("File exists").
         CreateFreshDirectory(to, error);
+        if (error)
+            return;
         for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
             const fs::file_status childStatus = LinkStatus(*it, error);
             if (!error)
-                CopyAnyEntry(it->path(), childStatus, to / it->path().filename(), error);
+                CopyAnyEntry(it->path(), childStatus, to / it->path().filename(), error, side);
+            if (error)
+                return;
         }
+        // What is left is a failure to list the folder.
+        if (error)
+            side = CopySide::Source;
     } else {
-        CopyFileKeepingTime(from, to, error);
+        const CopyFailure failure = CopyRegularFile(from, to);
+        error = failure.error;
+        side = failure.side;
     }
 }
 
 // A complete copy of `from` under a fresh name beside `target`: a link as a link, a directory
-// with everything below it (links inside copied as links).
-std::optional<fs::path> StageCopy(const fs::path &from, const fs::path &target, std::error_code &error)
+// with everything below it (links inside copied as links). A failure names the system's text
+// and `from` when reading it failed, else `target`: where the copy was to go, not the
+// temporary name it had on the way.
+Result<fs::path> StageCopy(const fs::path &from, const fs::path &target)
 {
+    std::error_code error;
     const fs::file_status status = LinkStatus(from, error);
     if (error)
-        return std::nullopt;
-    return CreateUnderFreeName(
+        return Fail(FailureText(error, from));
+    CopySide side = CopySide::Target;
+    const std::optional<fs::path> staged = CreateUnderFreeName(
         target,
         [&](const fs::path &name, std::error_code &copyError) {
-            CopyAnyEntry(from, status, name, copyError);
+            CopyAnyEntry(from, status, name, copyError, side);
             // Once the name is taken, a failure leaves a partial copy that is ours to remove.
             if (copyError && copyError != std::errc::file_exists)
                 DiscardQuietly(name);
         },
         error);
+    if (!staged)
+        return Fail(FailureText(error, side == CopySide::Source ? from : target));
+    return *staged;
 }
 
 // Keeps the current content of `target` under its backup name. The backup is prepared under a
@@ -136,10 +145,12 @@ Result<> BackUp(const fs::path &target)
         target,
         [&](const fs::path &name, std::error_code &linkError) { fs::create_hard_link(target, name, linkError); },
         error);
-    if (!staged)
-        staged = StageCopy(target, target, error);
-    if (!staged)
-        return Fail(FailureText(error, target));
+    if (!staged) {
+        Result<fs::path> copied = StageCopy(target, target);
+        if (!copied.Ok())
+            return Fail(copied.Error());
+        staged = std::move(copied.Value());
+    }
     Rename(*staged, backup, error);
     if (error) {
         DiscardQuietly(*staged);
@@ -162,11 +173,10 @@ Result<> PutInPlace(const fs::path &staged, const fs::path &to)
 // A move that a rename can't do because `from` lies on another volume.
 Result<> MoveAcrossVolumes(const fs::path &from, const fs::path &to)
 {
-    std::error_code error;
-    const std::optional<fs::path> staged = StageCopy(from, to, error);
-    if (!staged)
-        return Fail(FailureText(error, from));
-    if (Result<> placed = PutInPlace(*staged, to); !placed.Ok())
+    const Result<fs::path> staged = StageCopy(from, to);
+    if (!staged.Ok())
+        return Fail(staged.Error());
+    if (Result<> placed = PutInPlace(staged.Value(), to); !placed.Ok())
         return placed;
     RemoveTree(from);
     return {};
@@ -324,9 +334,10 @@ Result<> TransferEntry(const fs::path &source, const fs::path &target, TransferK
     // A copy is made complete before anything at the target changes.
     std::optional<fs::path> staged;
     if (kind == TransferKind::Copy) {
-        staged = StageCopy(source, target, error);
-        if (!staged)
-            return Fail(FailureText(error, source));
+        Result<fs::path> copied = StageCopy(source, target);
+        if (!copied.Ok())
+            return Fail(copied.Error());
+        staged = std::move(copied.Value());
     }
     if (keepBackup) {
         if (Result<> backedUp = BackUp(target); !backedUp.Ok()) {

@@ -20,8 +20,9 @@ void RemoveLeftoverTemporaryFolders(const QString &unpackDir)
         std::error_code typeError;
         // A link is never followed, whatever its name.
         const bool ownFolder = LinkStatus(*it, typeError).type() == std::filesystem::file_type::directory;
+        // Whether the folder is marked and its owner gone is found out where it is removed.
         if (ownFolder && IsLeftoverOutputFolderName(name.native()))
-            RemoveTreeInBackground(it->path());
+            RemoveLeftoverInBackground(it->path());
     }
 }
 

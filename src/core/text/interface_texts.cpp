@@ -34,6 +34,9 @@ constexpr TextRow kTexts[] = {
      u"Not everything was unpacked: the unpacker failed in %1 of %2 runs:"},
     {TextId::UnpackIncomplete, u"Распаковка неполная: сравнены только полученные файлы.",
      u"The unpack is incomplete: only the files that arrived were compared."},
+    {TextId::FilesKeptIn, u"Файлы, которые не удалось поместить на место, сохранены в папке %1",
+     u"The files that could not be put in place are kept in the folder %1"},
+    {TextId::KeptFolderName, u"Не помещены на место", u"Not put in place"},
     {TextId::EntryMatchesFiles, u"Извлекает файлов: %1", u"Extracts %1 file(s)"},
     {TextId::EntryMatchesFilesAndBytes, u"Извлекает файлов: %1 (%2 байт)", u"Extracts %1 file(s), %2 bytes"},
     {TextId::EntryMatchesNothing, u"Не совпадает ни с одним файлом загруженного контента",
@@ -139,6 +142,8 @@ void ApplyProgramTexts(int languageIndex)
     sFailuresListed = InterfaceText(TextId::FailuresListed, languageIndex);
     sRunsFailed = InterfaceText(TextId::RunsFailed, languageIndex);
     sUnpackIncomplete = InterfaceText(TextId::UnpackIncomplete, languageIndex);
+    sFilesKeptIn = InterfaceText(TextId::FilesKeptIn, languageIndex);
+    sKeptFolderName = InterfaceText(TextId::KeptFolderName, languageIndex);
     sEntryMatchesFiles = InterfaceText(TextId::EntryMatchesFiles, languageIndex);
     sEntryMatchesFilesAndBytes = InterfaceText(TextId::EntryMatchesFilesAndBytes, languageIndex);
     sEntryMatchesNothing = InterfaceText(TextId::EntryMatchesNothing, languageIndex);

@@ -19,6 +19,8 @@ enum class TextId {
     FailuresListed,
     RunsFailed,
     UnpackIncomplete,
+    FilesKeptIn,
+    KeptFolderName,
     EntryMatchesFiles,
     EntryMatchesFilesAndBytes,
     EntryMatchesNothing,
@@ -99,6 +101,8 @@ inline QString sAddPathPrompt;
 inline QString sFailuresListed; // %1 failures listed of %2
 inline QString sRunsFailed;     // %1 failed unpacker runs of %2
 inline QString sUnpackIncomplete;
+inline QString sFilesKeptIn;    // %1 the folder with the files that could not be put in place
+inline QString sKeptFolderName; // that folder's name, before the time it was made
 // The hint of an unpack-list entry: what it extracts from the loaded contents.
 inline QString sEntryMatchesFiles;         // %1 files
 inline QString sEntryMatchesFilesAndBytes; // %1 files, %2 bytes

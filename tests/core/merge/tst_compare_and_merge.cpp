@@ -26,6 +26,8 @@ namespace {
 
 enum class Mode { Normal, AlternativeFolder };
 
+const QString kKeptFolderName = QStringLiteral("Not put in place");
+
 namespace fs = std::filesystem;
 
 // The two trees of a merge inside one temporary folder, laid out as the program lays them:
@@ -38,6 +40,7 @@ struct MergeScene {
                                                   : root + QStringLiteral("/alt");
         request.copyInsteadOfMove = mode == Mode::AlternativeFolder;
         request.removeSourceTree = mode == Mode::Normal;
+        request.keptFolderName = kKeptFolderName;
         request.keepBackups = keepBackups;
         QDir().mkpath(request.destinationRoot);
         QDir().mkpath(request.sourceRoot);
@@ -79,7 +82,15 @@ QStringList ExpectedEntries(const QString &listFile)
     return entries;
 }
 
-int CountEntries(const QStringList &snapshot) { return int(snapshot.size()); }
+// The entries of a snapshot that a merge takes: the files that mark the program's temporary
+// folder as its own are none.
+int CountEntries(const QStringList &snapshot)
+{
+    return int(std::count_if(snapshot.begin(), snapshot.end(), [](const QString &line) {
+        const QString topName = line.mid(1).section(u'/', 0, 0).section(u' ', 0, 0);
+        return !IsOwnershipFileName(NativePath(topName).native());
+    }));
+}
 
 } // namespace
 
@@ -150,21 +161,37 @@ private Q_SLOTS:
         QVERIFY(QFile::link(QStringLiteral(".."), top + QStringLiteral("/a/loop")));
         QVERIFY(QFile::link(QStringLiteral("/"), top + QStringLiteral("/a/top_of_system")));
         QVERIFY(QFile::link(QStringLiteral("nowhere"), top + QStringLiteral("/dangling")));
-        // Temporary files of the unpacker and of the merge, and a temporary folder, are no content.
+        // Temporary files of the unpacker and of the merge, and a temporary folder of the
+        // program's (known by its marker), are no content; files and folders that merely bear
+        // such names are.
         QVERIFY(WriteFile(top + QStringLiteral("/a/.~zelqunpack-812-3"), "partial"));
         QVERIFY(WriteFile(top + QStringLiteral("/.~zelqmerge-0badf00d"), "staged"));
-        QVERIFY(WriteFile(top + QStringLiteral("/.~zelqtmp-Ab3dEf/res/x.txt"), "x"));
+        const Result<QString> ownFolder = CreateTemporaryOutputFolder(top);
+        QVERIFY(ownFolder.Ok());
+        QVERIFY(WriteFile(ownFolder.Value() + QStringLiteral("/res/x.txt"), "x"));
+        QVERIFY(WriteFile(top + QStringLiteral("/.~zelqtmp-mine/y.txt"), "the user's"));
+        QVERIFY(WriteFile(top + QStringLiteral("/a/.~zelqsomething"), "a package's"));
 
         std::vector<fs::path> listed;
         ListFilesRecursive(NativePath(top), listed);
+        // Let go of while the folder is still there.
+        TakeOutputFolderLock(NativePath(ownFolder.Value()));
         QStringList list;
         for (const fs::path &path : listed)
             list.append(DisplayPath(path));
 
-        QStringList expected{
-            QStringLiteral("/a"),         QStringLiteral("/a/b"),    QStringLiteral("/a/b/c.txt"),
-            QStringLiteral("/a/.hidden"), QStringLiteral("/a/loop"), QStringLiteral("/a/top_of_system"),
-            QStringLiteral("/d.txt"),     QStringLiteral("/e"),      QStringLiteral("/dangling")};
+        QStringList expected{QStringLiteral("/a"),
+                             QStringLiteral("/a/b"),
+                             QStringLiteral("/a/b/c.txt"),
+                             QStringLiteral("/a/.hidden"),
+                             QStringLiteral("/a/loop"),
+                             QStringLiteral("/a/top_of_system"),
+                             QStringLiteral("/a/.~zelqsomething"),
+                             QStringLiteral("/d.txt"),
+                             QStringLiteral("/e"),
+                             QStringLiteral("/dangling"),
+                             QStringLiteral("/.~zelqtmp-mine"),
+                             QStringLiteral("/.~zelqtmp-mine/y.txt")};
         for (QString &path : expected)
             path = top + Native(path);
         QStringList sorted = list;
@@ -375,31 +402,62 @@ private Q_SLOTS:
         QCOMPARE(ReadFile(scene.Target(QStringLiteral("/res/deep/outside/mine.txt"))), QByteArray("the user's file"));
     }
 
-    // What a stopped run left in the output folder goes at the next start; nothing else there,
-    // whatever its name, and nothing a link points to.
+    // What a stopped run left in the output folder goes at the next start: a folder of such a
+    // name that the program marked as its own and whose owner is gone. Nothing else there,
+    // whatever its name, nothing of a copy that still runs, and nothing a link points to.
+    void leftoverTemporaryFoldersGoAndNothingElse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("output folder, owner gone") << u".~zelqtmp-Ab3dEf"_qs << u"owner gone"_qs << true;
+        QTest::newRow("folder set aside, owner gone") << u".~zelqgone-0123abcd"_qs << u"owner gone"_qs << true;
+        QTest::newRow("output folder, owner running") << u".~zelqtmp-Ab3dEf"_qs << u"owner running"_qs << false;
+        QTest::newRow("the user's folder of that name") << u".~zelqtmp-Ab3dEf"_qs << u"unmarked"_qs << false;
+        QTest::newRow("a marker in other words") << u".~zelqgone-0123abcd"_qs << u"other marker"_qs << false;
+        QTest::newRow("marked, of another name") << u"tmp"_qs << u"owner gone"_qs << false;
+        QTest::newRow("marked, deeper down") << u"res/.~zelqtmp-Deeper1"_qs << u"owner gone"_qs << false;
+        QTest::newRow("a file of that name") << u".~zelqtmp-a-file"_qs << u"file"_qs << false;
+        QTest::newRow("a link of that name") << u".~zelqgone-link"_qs << u"link"_qs << false;
+    }
+
     void leftoverTemporaryFoldersGoAndNothingElse()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
         QTemporaryDir root;
-        const QString out = root.filePath(QStringLiteral("out"));
-        const QString outside = root.filePath(QStringLiteral("outside"));
-        QVERIFY(WriteFile(outside + QStringLiteral("/data.txt"), "outside data"));
-        QVERIFY(WriteFile(out + QStringLiteral("/.~zelqtmp-Ab3dEf/res/a.txt"), "left by an unpack"));
-        QVERIFY(WriteFile(out + QStringLiteral("/.~zelqgone-0123abcd/res/b.txt"), "left by a removal"));
-        QVERIFY(WriteFile(out + QStringLiteral("/tmp/res/c.txt"), "the user's"));
-        QVERIFY(WriteFile(out + QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt"), "not directly in the folder"));
-        QVERIFY(WriteFile(out + QStringLiteral("/.~zelqtmp-a-file"), "a file, not a folder"));
-        PLANT_LINK(outside, out + QStringLiteral("/.~zelqgone-link"));
+        const QString out = root.filePath(u"out"_qs);
+        const QString outside = root.filePath(u"outside"_qs);
+        QVERIFY(WriteFile(outside + u"/data.txt"_qs, "outside data"));
+        QVERIFY(WriteFile(out + u"/res/a.txt"_qs, "the user's"));
+        const QString folder = out + u'/' + name;
+        std::optional<FolderLock> owner;
+        if (kind == u"file") {
+            QVERIFY(WriteFile(folder, "a file, not a folder"));
+        } else if (kind == u"link") {
+            PLANT_LINK(outside, folder);
+        } else {
+            QVERIFY(WriteFile(folder + u"/res/b.txt"_qs, "left by a run"));
+            if (kind == u"other marker") {
+                QVERIFY(WriteFile(folder + u"/.~zelqowner"_qs, "the user's own notes"));
+            } else if (kind != u"unmarked") {
+                Result<FolderLock> marked = FolderLock::MarkAsOwn(NativePath(folder));
+                QVERIFY2(marked.Ok(), qPrintable(marked.Error()));
+                if (kind == u"owner running")
+                    owner.emplace(std::move(marked.Value()));
+            }
+        }
+        const QStringList before = Snapshot(out);
         const QStringList outsideBefore = Snapshot(outside);
 
         RemoveLeftoverTemporaryFolders(out);
         WaitForBackgroundRemovals();
-        QCOMPARE(Snapshot(out),
-                 (QStringList{QStringLiteral("/.~zelqgone-link -> ") + outside,
-                              QStringLiteral("/.~zelqtmp-a-file = a%20file%2C%20not%20a%20folder"),
-                              QStringLiteral("/res folder"), QStringLiteral("/res/.~zelqtmp-Deeper1 folder"),
-                              QStringLiteral("/res/.~zelqtmp-Deeper1/d.txt = not%20directly%20in%20the%20folder"),
-                              QStringLiteral("/tmp folder"), QStringLiteral("/tmp/res folder"),
-                              QStringLiteral("/tmp/res/c.txt = the%20user%27s")}));
+        QCOMPARE(QFileInfo::exists(folder) || QFileInfo(folder).isSymLink(), !removed);
+        QStringList expected = before;
+        if (removed)
+            expected.removeIf([&](const QString &line) { return line.startsWith(u'/' + name); });
+        QCOMPARE(Snapshot(out), expected);
         QCOMPARE(Snapshot(outside), outsideBefore);
     }
 
@@ -494,55 +552,94 @@ private Q_SLOTS:
         }
     }
 
-    void failedTransfersAreReportedAndNotListed_data()
+    // A transfer that fails is reported, and its entry, new all the same, is listed. The entries
+    // that could not be put in place stay where the user finds them: in normal mode the temporary
+    // folder is kept as a visible folder of the user's in the output folder, holding just those,
+    // which no clean-up removes; in alternative-folder mode they stay in the alternative folder.
+    // The output folder keeps what it had.
+    void failedTransfersAreListedAndKept_data()
     {
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QStringList>("failed");
         QTest::addColumn<int>("failures");
         for (const Mode mode : kModes) {
             const char *modeName = ModeName(mode);
             // Both the file and its new folder fail.
             QTest::addRow("%s: a file where a folder must go", modeName)
-                << mode << QStringLiteral("file in the way") << 2;
+                << mode << u"file in the way"_qs << QStringList{u"/res/gui"_qs, u"/res/gui/a.txt"_qs} << 2;
             QTest::addRow("%s: a folder where the backup must go", modeName)
-                << mode << QStringLiteral("folder at backup") << 1;
+                << mode << u"folder at backup"_qs << QStringList{u"/res/a.txt"_qs} << 1;
             QTest::addRow("%s: a new folder where a file is", modeName)
-                << mode << QStringLiteral("folder onto file") << 1;
+                << mode << u"folder onto file"_qs << QStringList{u"/res/x"_qs} << 1;
+            QTest::addRow("%s: an output folder that is a link", modeName)
+                << mode << u"link on the way"_qs << QStringList{u"/res/linked/a.txt"_qs} << 1;
         }
     }
 
-    void failedTransfersAreReportedAndNotListed()
+    void failedTransfersAreListedAndKept()
     {
         QFETCH(Mode, mode);
         QFETCH(QString, blocker);
+        QFETCH(QStringList, failed);
         QFETCH(int, failures);
         QTemporaryDir root;
         MergeScene scene(root.path(), mode, true);
-        QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/fine.txt")), "fine"));
+        QVERIFY(WriteFile(scene.Source(u"/res/fine.txt"_qs), "fine"));
+        QVERIFY(WriteFile(scene.Source(u"/res/same.txt"_qs), "same"));
+        QVERIFY(WriteFile(scene.Target(u"/res/same.txt"_qs), "same"));
         if (blocker == u"file in the way") {
-            QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/gui/a.txt")), "new a"));
-            QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/gui")), "a file"));
+            QVERIFY(WriteFile(scene.Source(u"/res/gui/a.txt"_qs), "new a"));
+            QVERIFY(WriteFile(scene.Target(u"/res/gui"_qs), "a file"));
         } else if (blocker == u"folder at backup") {
-            QVERIFY(WriteFile(scene.Source(QStringLiteral("/res/a.txt")), "new a"));
-            QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/a.txt")), "old a"));
-            QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/a.txt.bak/inner.txt")), "inner"));
+            QVERIFY(WriteFile(scene.Source(u"/res/a.txt"_qs), "new a"));
+            QVERIFY(WriteFile(scene.Target(u"/res/a.txt"_qs), "old a"));
+            QVERIFY(WriteFile(scene.Target(u"/res/a.txt.bak/inner.txt"_qs), "inner"));
+        } else if (blocker == u"folder onto file") {
+            QVERIFY(QDir().mkpath(scene.Source(u"/res/x"_qs)));
+            QVERIFY(WriteFile(scene.Target(u"/res/x"_qs), ""));
         } else {
-            QVERIFY(QDir().mkpath(scene.Source(QStringLiteral("/res/x"))));
-            QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/x")), ""));
+            QVERIFY(WriteFile(scene.Source(u"/res/linked/a.txt"_qs), "new a"));
+            QVERIFY(QDir().mkpath(scene.outside));
+            PLANT_LINK(scene.outside, scene.Target(u"/res/linked"_qs));
         }
-        const QStringList outputBefore = Snapshot(scene.request.destinationRoot);
+        const auto inTemporaryFolder = [](const QString &line) { return line.startsWith(u"/.~zelqtmp-"_qs); };
+        QStringList outputBefore = Snapshot(scene.request.destinationRoot);
+        outputBefore.removeIf(inTemporaryFolder);
+        const QStringList sourceBefore = Snapshot(scene.request.sourceRoot);
+        // What a kept temporary folder holds: the failed entries and the folders on their way.
+        QStringList keptBefore = sourceBefore;
+        keptBefore.removeIf([&](const QString &line) {
+            return std::none_of(failed.begin(), failed.end(), [&](const QString &entry) {
+                return entry == line.section(u' ', 0, 0) || entry.startsWith(line.section(u' ', 0, 0) + u'/');
+            });
+        });
 
-        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/res/fine.txt"))});
+        QStringList listed = failed;
+        listed.append(u"/res/fine.txt"_qs);
+        for (QString &entry : listed)
+            entry = Native(entry);
+        listed.sort();
+        QCOMPARE(scene.Merge(), listed);
         QCOMPARE(scene.observer.failures.size(), failures);
         QStringList outputAfter = Snapshot(scene.request.destinationRoot);
-        outputAfter.removeAll(QStringLiteral("/res/fine.txt = fine"));
-        const auto inTemporaryFolder = [](const QString &line) {
-            return line.startsWith(QStringLiteral("/.~zelqtmp-"));
-        };
-        outputAfter.removeIf(inTemporaryFolder);
-        QStringList expected = outputBefore;
-        expected.removeIf(inTemporaryFolder);
-        QCOMPARE(outputAfter, expected);
+        outputAfter.removeAll(u"/res/fine.txt = fine"_qs);
+        const QString kept = scene.observer.keptFolder;
+        if (mode == Mode::Normal) {
+            QVERIFY(!QFileInfo::exists(scene.request.sourceRoot));
+            QCOMPARE(QFileInfo(kept).dir(), QDir(scene.request.destinationRoot));
+            QVERIFY2(QFileInfo(kept).fileName().startsWith(kKeptFolderName + u' '), qPrintable(kept));
+            QVERIFY(!IsMarkedFolder(NativePath(kept)));
+            RemoveLeftoverTemporaryFolders(scene.request.destinationRoot);
+            WaitForBackgroundRemovals();
+            const QString keptName = u'/' + QFileInfo(kept).fileName();
+            outputAfter.removeIf([&](const QString &line) { return line.startsWith(keptName); });
+            QCOMPARE(Snapshot(kept), keptBefore);
+        } else {
+            QCOMPARE(kept, scene.request.sourceRoot);
+            QCOMPARE(Snapshot(kept), sourceBefore);
+        }
+        QCOMPARE(outputAfter, outputBefore);
     }
 
     void permissionsStopTheTransfer_data()
@@ -574,7 +671,8 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Target(QStringLiteral("/res/a.txt")), "old a"));
         QVERIFY(QFile::setPermissions(scene.Target(QStringLiteral("/res")), QFile::ReadOwner | QFile::ExeOwner));
 
-        QCOMPARE(scene.Merge(), QStringList());
+        // Both are new, and listed, though neither could be put in place.
+        QCOMPARE(scene.Merge(), (QStringList{Native(u"/res/a.txt"_qs), Native(u"/res/b.txt"_qs)}));
         QCOMPARE(scene.observer.failures.size(), 2);
         QCOMPARE(ReadFile(scene.Target(QStringLiteral("/res/a.txt"))), QByteArray("old a"));
         QCOMPARE(QDir(scene.Target(QStringLiteral("/res"))).entryList(QDir::Files),
@@ -618,7 +716,8 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(sourceUnreadable ? source : target, QFile::WriteOwner));
         const QStringList sourceBefore = Snapshot(scene.request.sourceRoot);
 
-        QCOMPARE(scene.Merge(), transferred ? QStringList{Native(QStringLiteral("/res/a.txt"))} : QStringList());
+        // Listed either way: a failed copy too is of a file that may be new.
+        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/res/a.txt"))});
         QCOMPARE(scene.observer.failures.size(), transferred ? 0 : 1);
         QCOMPARE(QFileInfo(target).permissions() & QFile::ReadOwner,
                  (transferred == sourceUnreadable) ? QFile::Permissions() : QFile::Permissions(QFile::ReadOwner));
@@ -702,6 +801,31 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("res"), QStringLiteral("tmp")}));
     }
 
+    // The unpacker's half-written files and what the merge prepares are known by their whole
+    // names; a package's file whose name merely begins the same way is content.
+    void temporaryFileNamesAreKnownWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        QTest::newRow("unpacker's, with its process") << u".~zelqunpack-812-3"_qs << true;
+        QTest::newRow("unpacker's, without") << u".~zelqunpack-17"_qs << true;
+        QTest::newRow("merge's") << u".~zelqmerge-0badf00d"_qs << true;
+        QTest::newRow("unpacker's prefix, no number") << u".~zelqunpack-"_qs << false;
+        QTest::newRow("unpacker's prefix, words") << u".~zelqunpack-notes"_qs << false;
+        QTest::newRow("unpacker's prefix, three numbers") << u".~zelqunpack-1-2-3"_qs << false;
+        QTest::newRow("merge's prefix, too short") << u".~zelqmerge-0badf00"_qs << false;
+        QTest::newRow("merge's prefix, not hexadecimal") << u".~zelqmerge-0badfood"_qs << false;
+        QTest::newRow("an output folder's name") << u".~zelqtmp-Ab3dEf"_qs << false;
+        QTest::newRow("any other") << u".~zelqsomething"_qs << false;
+    }
+
+    void temporaryFileNamesAreKnownWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, temporary);
+        QCOMPARE(IsUnpackerOrMergeTemporaryName(NativePath(name).native()), temporary);
+    }
+
     void temporaryOutputFolderIsFreshEachTimeOrTellsWhy()
     {
         QTemporaryDir root;
@@ -711,6 +835,13 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(first.Value()).isDir());
         QVERIFY(QFileInfo(second.Value()).isDir());
         QVERIFY(first.Value() != second.Value());
+        // Each is marked as the program's, and held: no clean-up takes it over while it is used.
+        for (const QString &made : {first.Value(), second.Value()}) {
+            QVERIFY(IsMarkedFolder(NativePath(made)));
+            QVERIFY(!FolderLock::TakeOverLeftover(NativePath(made)));
+            QVERIFY(TakeOutputFolderLock(NativePath(made)));
+            QVERIFY(FolderLock::TakeOverLeftover(NativePath(made)));
+        }
 
         QVERIFY(WriteFile(root.filePath(QStringLiteral("a file")), "not a folder"));
         const QString below = root.filePath(QStringLiteral("a file/out"));
@@ -849,7 +980,7 @@ private Q_SLOTS:
     }
 
     // A link in the output folder leads elsewhere: nothing is written through it, and every
-    // entry below it is a failure that names it.
+    // entry below it is a failure that names it, listed as new all the same.
     void nothingIsWrittenThroughALinkInTheOutput_data()
     {
         QTest::addColumn<Mode>("mode");
@@ -879,7 +1010,10 @@ private Q_SLOTS:
         QVERIFY(WriteFile(scene.Source(QStringLiteral("/fine.txt")), "fine"));
         const QStringList outsideBefore = Snapshot(scene.outside);
 
-        QCOMPARE(scene.Merge(), QStringList{Native(QStringLiteral("/fine.txt"))});
+        const QStringList listed = scene.Merge();
+        QCOMPARE(listed.size(), 1 + failures);
+        for (const QString &entry : {u"/fine.txt"_qs, u"/res/gui/a.png"_qs, u"/res/gui/b.png"_qs})
+            QVERIFY2(listed.contains(Native(entry)), qPrintable(listed.join(u", ")));
         QCOMPARE(scene.observer.failures.size(), failures);
         const QString loopText =
             QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message());

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "core/base/folder_ownership.h"
 #include "core/base/worker_thread.h"
 #include "core/merge/background_removal.h"
 #include "core/merge/brx_files.h"
@@ -113,8 +114,13 @@ struct Scene {
     {
     }
 
+    // A moved tree is the program's temporary folder, marked as its own: a killed removal of it
+    // is finished by the next start.
     void Fill(const Contents &contents) const
     {
+        QDir().mkpath(source);
+        if (!copy)
+            FolderLock::MarkAsOwn(NativePath(source));
         for (int i = 0; i < kFiles; ++i) {
             WriteFile(destination + RelativePath(i), contents.of[Old][i]);
             if (HadOlderBackup(i))
