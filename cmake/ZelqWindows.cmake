@@ -114,21 +114,26 @@ endfunction()
 # The Windows program as users get it: install() rules for one folder, zipped by CPack with
 # every binary stripped. The DLLs are found by reading the programs' imports, not listed.
 function(zelq_windows_package dlls)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${CMAKE_OBJDUMP})
-  set(dll_folders ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+  set(dll_folders)
   foreach(dll IN LISTS dlls)
     get_filename_component(folder ${dll} DIRECTORY)
     list(APPEND dll_folders ${folder})
   endforeach()
   list(REMOVE_DUPLICATES dll_folders)
-  install(TARGETS zelq-unpacker-gui zelqunpack RUNTIME DESTINATION . RUNTIME_DEPENDENCY_SET zelq_program_dlls)
+  # The imports are read at install time, with the cross-build's objdump.
+  install(CODE "
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
+    set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${CMAKE_OBJDUMP})")
+  install(TARGETS zelq-unpacker-gui zelqunpack RUNTIME_DEPENDENCY_SET zelq_program_dlls RUNTIME DESTINATION .)
   # Windows' own DLLs stay out; what is left must be found in the folders of the build's DLLs.
+  # The imports are matched in lower case, which Qt's DLLs are not named in on this file
+  # system: they come from the imported targets the program links instead.
   install(RUNTIME_DEPENDENCY_SET zelq_program_dlls DESTINATION .
-    PRE_INCLUDE_REGEXES "^lib" "^qt6"
+    PRE_INCLUDE_REGEXES "^lib"
     PRE_EXCLUDE_REGEXES ".*"
     DIRECTORIES ${dll_folders})
+  install(FILES $<TARGET_RUNTIME_DLLS:zelq-unpacker-gui> DESTINATION .)
   install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
   install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
   install(FILES ${ZELQ_QTBASE_RU} DESTINATION translations)

@@ -32,7 +32,7 @@ mkdir "$work/expected"
 for filter in "${filters[@]}"; do
   "$linux_unpacker" -x "$unpacked/res_packages" -o "$work/expected" -I "$filter" >/dev/null
 done
-hashes() { (cd "$1" && find . -type f ! -name '*.bak' -print0 | sort -z | xargs -0 sha256sum); }
+hashes() { (cd "$1" && find . -type f ! -name '*.bak' -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
 hashes "$work/expected" >"$work/expected.sha256"
 [[ -s $work/expected.sha256 ]] || { echo "the Linux unpacker extracted nothing" >&2; exit 1; }
 
@@ -63,7 +63,7 @@ run() {
   printf '%s\r\n' "${list[@]}" >"$program/zelq-unpacker-gui.fv"
 
   export WINEPREFIX=$prefix LC_ALL=$locale
-  (cd "$program" && nohup wine zelq-unpacker-gui.exe </dev/null >"$work/wine-$language.log" 2>&1 &)
+  (cd "$program" && setsid -f wine zelq-unpacker-gui.exe </dev/null >"$work/wine-$language.log" 2>&1)
   local found=
   for _ in $(seq 240); do
     if xdotool search --name "^$title\$" >/dev/null 2>&1; then
@@ -87,13 +87,16 @@ run() {
   echo "ok: $(wc -l <"$work/expected.sha256") files equal the Linux unpacker's"
 }
 
+# The zip's own platform plugin, never a test platform.
+unset QT_QPA_PLATFORM
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 # One prefix per language, made on the virtual display so that its desktop has one.
 for language in en ru; do
   export WINEPREFIX=$work/prefix-$language LC_ALL=C.UTF-8
-  [[ $language == en ]] || LC_ALL=ru_RU.UTF-8
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine wineboot </dev/null >/dev/null 2>&1
+  if [[ $language == ru ]]; then LC_ALL=ru_RU.UTF-8; fi
+  # The server stays up between the runs of a prefix; an error here shows in the runs.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine wineboot </dev/null >/dev/null 2>&1 || true
   run "$language" 'Program Files (x86)/ZELQ Tools (x86) & Co'
   run "$language" 'Program Files (x86)/Игры/ZELQ Tools' 'zelq-data'
 done

@@ -9,6 +9,9 @@ namespace zelq {
 
 namespace {
 
+// "An operation is not supported on a directory.", which mingw-w64's headers leave out.
+constexpr DWORD kErrorDirectoryNotSupported = 336;
+
 // The Windows errors that say what the C library's codes say. The C run-time's own texts are
 // English whatever the system's language; these come in the user's.
 constexpr std::pair<int, DWORD> kWindowsErrorOfErrno[] = {
@@ -22,7 +25,7 @@ constexpr std::pair<int, DWORD> kWindowsErrorOfErrno[] = {
     {EEXIST, ERROR_ALREADY_EXISTS},
     {EXDEV, ERROR_NOT_SAME_DEVICE},
     {ENOTDIR, ERROR_DIRECTORY},
-    {EISDIR, ERROR_DIRECTORY_NOT_SUPPORTED},
+    {EISDIR, kErrorDirectoryNotSupported},
     {EINVAL, ERROR_INVALID_PARAMETER},
     {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
     {EFBIG, ERROR_FILE_TOO_LARGE},
