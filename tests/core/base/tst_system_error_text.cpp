@@ -6,12 +6,14 @@
 #include <cerrno>
 
 #include "core/base/system_error.h"
+#include "under_wine.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
 
 using namespace zelq;
+using zelq::test::UnderWine;
 
 class TestSystemErrorText : public QObject {
     Q_OBJECT
@@ -22,18 +24,22 @@ private Q_SLOTS:
     void errorsAreWordedByTheSystem_data()
     {
         QTest::addColumn<int>("code");
-        QTest::newRow("missing") << ENOENT;
-        QTest::newRow("not a folder") << ENOTDIR;
-        QTest::newRow("a folder") << EISDIR;
-        QTest::newRow("denied") << EACCES;
-        QTest::newRow("disk full") << ENOSPC;
-        QTest::newRow("too large") << EFBIG;
-        QTest::newRow("no such character") << EILSEQ;
+        QTest::addColumn<bool>("wineWordsIt"); // Wine's message table lacks some of Windows' texts
+        QTest::newRow("missing") << ENOENT << true;
+        QTest::newRow("not a folder") << ENOTDIR << true;
+        QTest::newRow("a folder") << EISDIR << false;
+        QTest::newRow("denied") << EACCES << true;
+        QTest::newRow("disk full") << ENOSPC << true;
+        QTest::newRow("too large") << EFBIG << false;
+        QTest::newRow("no such character") << EILSEQ << true;
     }
 
     void errorsAreWordedByTheSystem()
     {
         QFETCH(int, code);
+        QFETCH(bool, wineWordsIt);
+        if (!wineWordsIt && UnderWine())
+            QSKIP("Wine has no text for this Windows error; the C run-time's stands in");
         const QString text = SystemErrorText(code);
         const QString runTimeText = QString::fromStdString(std::error_code(code, std::generic_category()).message());
         QVERIFY(!text.isEmpty());

@@ -18,6 +18,20 @@
 
 using namespace zelq;
 
+#ifdef Q_OS_WIN
+namespace {
+
+// The long form of an existing path, whichever form it is given in.
+QString LongPathOf(const QString &path)
+{
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = ::GetLongPathNameW(path.toStdWString().c_str(), buffer, DWORD(std::size(buffer)));
+    return length ? QString::fromWCharArray(buffer, int(length)).toLower() : QString();
+}
+
+} // namespace
+#endif
+
 class TestListingScript : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -114,10 +128,9 @@ private Q_SLOTS:
         for (const QByteArray &path : {line[1], line[5]})
             QVERIFY2(std::all_of(path.begin(), path.end(), [](char c) { return uchar(c) < 0x80; }), path.constData());
         // The short forms name the same files.
-        QCOMPARE(QFileInfo(QString::fromLatin1(line[1])).canonicalFilePath(), QFileInfo(unpacker).canonicalFilePath());
+        QCOMPARE(LongPathOf(QString::fromLatin1(line[1])), LongPathOf(unpacker));
         QVERIFY(line[5].endsWith("\\zelq_packages_contents"));
-        QCOMPARE(QFileInfo(QString::fromLatin1(line[5].chopped(23))).canonicalFilePath(),
-                 QFileInfo(programDir).canonicalFilePath());
+        QCOMPARE(LongPathOf(QString::fromLatin1(line[5].chopped(23))), LongPathOf(programDir));
     }
 
     // cmd gets the script's path as one quoted word that it strips exactly once (/s).
