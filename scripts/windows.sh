@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program on Debian: cross-compiles it with mingw-w64 into build-windows/,
-# runs the whole test suite under Wine on a virtual X server, and packs the program's folder
-# into build-windows/zelq-unpacker-gui-<version>-windows-x64.zip. Exits non-zero on any
+# runs the whole test suite under Wine on a virtual X server, packs the program's folder into
+# build-windows/zelq-unpacker-gui-<version>-windows-x64.zip, and runs the program from that
+# zip on Wine's real windows platform (scripts/windows_zip_check.sh). Exits non-zero on any
 # failure. Quick when nothing changed.
 #
 # Qt and the libraries for Windows come from ../shared/windows-deps/ when it is there (a
@@ -161,7 +162,7 @@ ensure_dependencies() {
 
 step "Packages"
 install_packages cmake ninja-build pkg-config xz-utils g++-mingw-w64-x86-64-posix wine wine64 \
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n xvfb xauth
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n xvfb xauth xdotool
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) || launcher=()
 
 # Wine takes its locale from the environment: some tests run again in a Russian Windows (ANSI
@@ -202,3 +203,12 @@ set -e
 step "Packing the Windows program"
 quiet cmake --build "$build" --target zelq_windows_zip
 ls -l "$build"/*.zip
+
+step "Running the zip's program on the windows platform"
+# Its unpacked files are checked against the Linux unpacker's.
+linux=$root/build
+if [[ ! -x $linux/bin/zelqunpack ]]; then
+  [[ -f $linux/CMakeCache.txt ]] || quiet cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+  quiet cmake --build "$linux" -j "$jobs" --target zelqunpack
+fi
+scripts/windows_zip_check.sh "$build"/zelq-unpacker-gui-*-windows-x64.zip "$linux/bin/zelqunpack"

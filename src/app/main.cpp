@@ -4,12 +4,14 @@
 #include "core/base/worker_thread.h"
 #include "core/merge/background_removal.h"
 #include "gui/brx_main.h"
+#include "gui/window_font.h"
 #include "gui/window_look.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    zelq::NameProgram();
+    zelq::IdentifyProgram();
+    zelq::UseProgramFontEverywhere();
 
     zelq::TF_Main mainWindow(QApplication::applicationFilePath());
     // Start-up runs inside the event loop: closing the window during a start-up job then ends

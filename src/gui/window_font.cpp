@@ -1,8 +1,11 @@
 #include "gui/window_font.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QtEndian>
+
+#include <optional>
 
 namespace zelq {
 
@@ -68,6 +71,12 @@ void RegisterFreeTahomaIfNeeded()
     Q_UNUSED(done);
 }
 
+std::optional<QFont> &SavedDesktopFont()
+{
+    static std::optional<QFont> font;
+    return font;
+}
+
 } // namespace
 
 QFont ProgramFont()
@@ -78,5 +87,16 @@ QFont ProgramFont()
     font.setPixelSize(11);
     return font;
 }
+
+void UseProgramFontEverywhere()
+{
+    if (!SavedDesktopFont())
+        SavedDesktopFont() = QApplication::font();
+    // Without a class name this also drops the platform's fonts for message boxes, menus
+    // and tooltips.
+    QApplication::setFont(ProgramFont());
+}
+
+QFont DesktopFont() { return SavedDesktopFont().value_or(QApplication::font()); }
 
 } // namespace zelq

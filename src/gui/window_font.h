@@ -9,4 +9,12 @@ namespace zelq {
 // Cyrillic, regular and bold) is registered with the program the first time.
 QFont ProgramFont();
 
+// Makes the program font the application's, so that Qt's own message, input and folder
+// boxes, menus and tooltips draw in it too instead of the platform's dialog font (which Qt
+// can't resolve under Wine and draws in a serif face).
+void UseProgramFontEverywhere();
+
+// The desktop's own font, as the platform gave it before the program font took its place.
+QFont DesktopFont();
+
 } // namespace zelq

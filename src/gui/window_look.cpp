@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -33,7 +34,7 @@ void ApplyWindowLook(QWidget *window, Qt::WindowFlags titleButtons)
 int TitleBarWidth(const QString &title)
 {
     // Title bars mostly use a bold face of about the desktop's size.
-    QFont font = QApplication::font();
+    QFont font = DesktopFont();
     font.setBold(true);
     return QFontMetrics(font).horizontalAdvance(title) + kTitleBarFurniture;
 }
@@ -52,8 +53,12 @@ QString FitLabelLine(const QLabel *label, const QString &lead, const QString &ta
 
 void KeepAboveProgramWindows(QWidget *window) { window->setWindowFlag(Qt::WindowStaysOnTopHint); }
 
-void NameProgram()
+void IdentifyProgram()
 {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icon/program_icon_%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // The name only: a display name would be appended by Qt to every window title that does
     // not already end with it, and each title bar is to read exactly its caption.
     QApplication::setApplicationName(QStringLiteral("ZELQ UNPACKER GUI"));

@@ -24,8 +24,9 @@ QString FitLabelLine(const QLabel *label, const QString &lead, const QString &ta
 // they would block the program unseen.
 void KeepAboveProgramWindows(QWidget *window);
 
-// Gives the application its name for the desktop: window class, task bar, accessibility,
-// and the title of the program's message boxes. Window titles stay exactly their captions.
-void NameProgram();
+// Gives the application its name and icon for the desktop: window class, task bar,
+// accessibility, and the title of the program's message boxes. Window titles stay exactly
+// their captions.
+void IdentifyProgram();
 
 } // namespace zelq

@@ -23,6 +23,7 @@
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
 #include "gui/content_tree_view.h"
+#include "gui/window_font.h"
 #include "gui/window_look.h"
 #include "main_window_fixture.h"
 
@@ -211,7 +212,8 @@ class TestDesktopWindows : public QObject, public MainWindowFixture {
 private Q_SLOTS:
     void initTestCase()
     {
-        NameProgram();
+        IdentifyProgram();
+        UseProgramFontEverywhere();
         // The main window is closed by some cases; the test goes on.
         QApplication::setQuitOnLastWindowClosed(false);
     }

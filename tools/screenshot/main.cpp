@@ -27,6 +27,7 @@
 #include "gui/brx_settings.h"
 #include "gui/changes_window.h"
 #include "gui/content_tree_view.h"
+#include "gui/window_font.h"
 #include "gui/window_look.h"
 
 using namespace zelq;
@@ -165,7 +166,8 @@ bool SaveWhatChanged(const QString &binDir, const QDir &folder)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    NameProgram();
+    IdentifyProgram();
+    UseProgramFontEverywhere();
     if (argc != 3) {
         std::fprintf(stderr, "usage: zelq-screenshot <bin dir> <output folder>\n");
         return 2;

@@ -74,7 +74,7 @@ Result<> ClearFilePlace(const QString &path)
     if (holds == PlaceHolds::Link) {
         std::error_code error;
         if (!std::filesystem::remove(NativePath(path), error))
-            return Fail(QString::fromStdString(error.message()) + u' ' + path);
+            return Fail(ErrorCodeText(error) + u' ' + path);
     }
     if (holds == PlaceHolds::File || holds == PlaceHolds::Nothing || holds == PlaceHolds::Link)
         return {};

@@ -1,7 +1,10 @@
 #include "core/base/native_path.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUtf8StringView>
+
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -94,7 +97,33 @@ bool IsReparsePoint(const std::filesystem::path &path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+// What GetShortPathNameW gives for an existing `path`, or an empty text.
+QString ShortFormOfExisting(const QString &path)
+{
+    const std::wstring longPath = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD size = ::GetShortPathNameW(longPath.c_str(), nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring shortPath(size, L'\0');
+    const DWORD length = ::GetShortPathNameW(longPath.c_str(), shortPath.data(), size);
+    if (length == 0 || length >= size)
+        return {};
+    shortPath.resize(length);
+    return QString::fromStdWString(shortPath);
+}
+
 } // namespace
+
+QString ShortPathForm(const QString &path)
+{
+    if (QString whole = ShortFormOfExisting(path); !whole.isEmpty())
+        return whole;
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    if (cut <= 0)
+        return path;
+    const QString folder = ShortFormOfExisting(path.left(cut));
+    return folder.isEmpty() ? path : folder + path.mid(cut);
+}
 
 std::filesystem::file_status LinkStatus(const std::filesystem::path &path, std::error_code &error)
 {

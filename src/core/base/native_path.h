@@ -31,6 +31,13 @@ QString DisplayPath(const std::filesystem::path &path);
 // symlink_status follows symbolic links and junctions; there every reparse point is
 // reported as a link. The entry's form costs no system call on Linux.
 std::filesystem::file_status LinkStatus(const std::filesystem::path &path, std::error_code &error);
+
+#ifdef Q_OS_WIN
+// The short (8.3) form of `path`, which holds only characters every code page has: of the
+// path itself, or for a file not made yet, of its folder with the file's name appended. The
+// path unchanged where the volume keeps no short names.
+QString ShortPathForm(const QString &path);
+#endif
 std::filesystem::file_status LinkStatus(const std::filesystem::directory_entry &entry, std::error_code &error);
 
 } // namespace zelq

@@ -23,14 +23,9 @@ std::filesystem::file_status StatusOf(const QString &path, std::error_code &erro
     return std::filesystem::status(std::filesystem::path(path.toStdU16String()), error);
 }
 
-QString TextOf(std::errc code) { return QString::fromStdString(std::make_error_code(code).message()); }
+QString TextOf(std::errc code) { return ErrorCodeText(std::make_error_code(code)); }
 
 } // namespace
-
-QString SystemErrorText(int errorCode)
-{
-    return QString::fromStdString(std::error_code(errorCode, std::generic_category()).message());
-}
 
 Result<> CheckExists(const QString &path)
 {
@@ -40,8 +35,7 @@ Result<> CheckExists(const QString &path)
     const auto status = StatusOf(path, error);
     if (std::filesystem::exists(status))
         return {};
-    return Fail((error ? QString::fromStdString(error.message()) : TextOf(std::errc::no_such_file_or_directory)) + u' '
-                + path);
+    return Fail((error ? ErrorCodeText(error) : TextOf(std::errc::no_such_file_or_directory)) + u' ' + path);
 }
 
 Result<> CheckDirectory(const QString &path)

@@ -4,13 +4,11 @@
 #include <QString>
 
 #include "core/base/result.h"
+#include "core/base/system_error_text.h"
 
 class QFile;
 
 namespace zelq {
-
-// The operating system's text for an error code of the C library (errno), as strerror gives it.
-QString SystemErrorText(int errorCode);
 
 // Fails with the system's text for why `path` is not an existing file or directory ("No such
 // file or directory"), a blank and the path.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "core/base/native_path.h"
 #include "core/base/system_error.h"
 #include "core/text/code_page.h"
 
@@ -9,10 +10,16 @@ namespace zelq {
 
 namespace {
 
-// `path` quoted for the batch script, in the OEM code page.
+// `path` quoted for the batch script, in the OEM code page. On Windows a path with letters the
+// code page lacks (a Cyrillic program folder on an English system) is written in its short
+// form, which names the same file in characters every code page has.
 Result<QByteArray> OemQuoted(const QString &path)
 {
-    const std::optional<QByteArray> oem = CodePage::ToOem(ListingScript::BatchQuoted(path));
+    std::optional<QByteArray> oem = CodePage::ToOem(ListingScript::BatchQuoted(path));
+#ifdef Q_OS_WIN
+    if (!oem)
+        oem = CodePage::ToOem(ListingScript::BatchQuoted(ShortPathForm(path)));
+#endif
     if (!oem)
         return Fail(SystemErrorText(EILSEQ) + u' ' + path);
     return *oem;

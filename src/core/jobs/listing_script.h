@@ -32,9 +32,9 @@ public:
     // The batch script's bytes: paths in the OEM code page, CR LF line ends. The last line
     // removes the script itself by its full path, whatever folder cmd runs in, and ends cmd
     // with the unpacker's exit status (%ERRORLEVEL% is read before the line runs), so that
-    // a failed listing is seen as one. A path with a character the OEM code page lacks fails with
-    // the system's text for it and the path: written with a stand-in character, it would name
-    // another file.
+    // a failed listing is seen as one. A path with a character the OEM code page lacks is written
+    // in its short form on Windows; where it has none, it fails with the system's text for it
+    // and the path: written with a stand-in character, it would name another file.
     static Result<QByteArray> BatchText(const QString &unpackerExe, const QString &packDir, const QString &contentsFile,
                                         const QString &option = QStringLiteral("-l"));
     // `text` as one argument of a batch file: in double quotes, with % doubled.

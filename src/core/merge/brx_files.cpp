@@ -9,6 +9,7 @@
 #include "core/base/folder_descriptor.h"
 #include "core/base/folder_ownership.h"
 #include "core/base/native_path.h"
+#include "core/base/system_error_text.h"
 #include "core/base/worker_thread.h"
 #include "core/merge/background_removal.h"
 #include "core/merge/brx_getcrc32.h"
@@ -151,9 +152,8 @@ private:
             if (!fs::exists(status))
                 return {};
             if (IsLinkOrJunction(status))
-                return Fail(
-                    QString::fromStdString(std::make_error_code(std::errc::too_many_symbolic_link_levels).message())
-                    + u' ' + DisplayPath(step));
+                return Fail(ErrorCodeText(std::make_error_code(std::errc::too_many_symbolic_link_levels)) + u' '
+                            + DisplayPath(step));
             if (end == fs::path::string_type::npos)
                 return {};
         }

@@ -7,6 +7,7 @@
 
 #include "core/base/folder_descriptor.h"
 #include "core/base/native_path.h"
+#include "core/base/system_error_text.h"
 #include "core/base/worker_thread.h"
 #include "core/merge/file_copy.h"
 #include "core/merge/temporary_names.h"
@@ -29,7 +30,7 @@ namespace {
 
 QString FailureText(const std::error_code &error, const fs::path &path)
 {
-    return QString::fromStdString(error.message()) + u' ' + DisplayPath(path);
+    return ErrorCodeText(error) + u' ' + DisplayPath(path);
 }
 
 // Runs `create` on fresh temporary names beside `target` until one was free. Returns the name

@@ -42,10 +42,7 @@ bool StartsWith(NativeView name, std::string_view prefix)
     return true;
 }
 
-QString FailureText(const std::error_code &error, const QString &path)
-{
-    return QString::fromStdString(error.message()) + u' ' + path;
-}
+QString FailureText(const std::error_code &error, const QString &path) { return ErrorCodeText(error) + u' ' + path; }
 
 } // namespace
 

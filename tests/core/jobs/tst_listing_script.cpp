@@ -1,7 +1,14 @@
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <cerrno>
 
+#include "core/base/native_path.h"
 #include "core/base/system_error.h"
 #include "core/jobs/listing_script.h"
 
@@ -10,6 +17,20 @@
 #endif
 
 using namespace zelq;
+
+#ifdef Q_OS_WIN
+namespace {
+
+// The long form of an existing path, whichever form it is given in.
+QString LongPathOf(const QString &path)
+{
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = ::GetLongPathNameW(path.toStdWString().c_str(), buffer, DWORD(std::size(buffer)));
+    return length ? QString::fromWCharArray(buffer, int(length)).toLower() : QString();
+}
+
+} // namespace
+#endif
 
 class TestListingScript : public QObject {
     Q_OBJECT
@@ -81,6 +102,35 @@ private Q_SLOTS:
                        "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelqunpack.exe\" -l \"D:\\Game\\res_packages\" > "
                        "\"C:\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xEB\\zelq_packages_contents\"\r\n"
                        "Erase /q /f \"%~f0\" & exit /b %ERRORLEVEL%\r\n"));
+    }
+
+    // A program folder with Cyrillic letters on a system whose OEM code page lacks them: the
+    // script names the unpacker and the listing file by their short forms.
+    void shortFormsForFoldersTheCodePageLacks()
+    {
+        if (::GetOEMCP() == 866)
+            QSKIP("the OEM code page 866 holds Cyrillic letters (the English run checks short forms)");
+        QTemporaryDir dir;
+        const QString programDir = QDir::toNativeSeparators(dir.filePath(u"Игры (x86)"_qs));
+        QVERIFY(QDir().mkpath(programDir));
+        const QString unpacker = programDir + u"\\zelqunpack.exe"_qs;
+        QFile exe(unpacker);
+        QVERIFY(exe.open(QIODevice::WriteOnly));
+        exe.close();
+        if (ShortPathForm(programDir) == programDir)
+            QSKIP("this volume keeps no short names");
+
+        const Result<QByteArray> text = ListingScript::BatchText(unpacker, u"D:\\Game\\res_packages"_qs,
+                                                                 programDir + u"\\zelq_packages_contents"_qs);
+        QVERIFY2(text.Ok(), qPrintable(text.Error()));
+        const QList<QByteArray> line = text.Value().split('"');
+        QCOMPARE(line.size(), 9);
+        for (const QByteArray &path : {line[1], line[5]})
+            QVERIFY2(std::all_of(path.begin(), path.end(), [](char c) { return uchar(c) < 0x80; }), path.constData());
+        // The short forms name the same files.
+        QCOMPARE(LongPathOf(QString::fromLatin1(line[1])), LongPathOf(unpacker));
+        QVERIFY(line[5].endsWith("\\zelq_packages_contents"));
+        QCOMPARE(LongPathOf(QString::fromLatin1(line[5].chopped(23))), LongPathOf(programDir));
     }
 
     // cmd gets the script's path as one quoted word that it strips exactly once (/s).
