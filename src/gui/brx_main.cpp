@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include "core/base/step_trace.h"
 #include "core/base/system_error.h"
 #include "core/jobs/load_job.h"
 #include "core/jobs/unpack_job.h"
@@ -230,7 +231,11 @@ public:
         main_.SetBusy(sender_, true);
     }
     void ComparisonBegins() override { main_.ui->Btn_Cancel->setEnabled(false); }
-    void ShowMergeResult(const MergeResult &result) override { zelq::ShowMergeResult(&main_, main_.F_Details, result); }
+    void ShowMergeResult(const MergeResult &result) override
+    {
+        zelq::ShowMergeResult(&main_, main_.F_Details, result);
+        TraceStep("merge-shown");
+    }
 
 private:
     TF_Main &main_;
@@ -249,6 +254,7 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
         contents_.TakeLoad(job.TakeSnapshot());
         ShowChanges();
     }
+    TraceStep("load-shown");
 }
 
 void TF_Main::AddSelectionToList()
