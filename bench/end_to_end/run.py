@@ -23,7 +23,7 @@ counted idle at the first ping it answers after that line. The unpacker's end is
 a stand-in beside the program that runs the real unpacker and writes the time it ended.
 
 Usage: bench/end_to_end/run.py [--build DIR] [--work DIR] [--sizes 300000,1000000]
-                               [--parts loads,deep,merge] [--merge-files 20000]
+                               [--parts loads,deep,merge] [--merge-files 20000] [--program FILE]
 The generated data is kept in --work (default /tmp/zelq-bench-end-to-end) for later runs.
 """
 import argparse
@@ -194,12 +194,14 @@ def merge_data(bin_dir, work, count):
 class App:
     """A copy of the program in a folder of its own, with the stand-in unpacker beside it."""
 
+    program = None  # the program measured; --program
+
     def __init__(self, bin_dir, folder):
         self.folder = folder
         self.real_unpacker = os.path.join(bin_dir, "zelqunpack")
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
-        shutil.copy2(os.path.join(bin_dir, PROGRAM), folder)
+        shutil.copy2(App.program or os.path.join(bin_dir, PROGRAM), os.path.join(folder, PROGRAM))
         stand_in = os.path.join(folder, "zelqunpack")
         with open(stand_in, "w") as file:
             file.write(STAND_IN)
@@ -347,8 +349,8 @@ def bench_loads(bin_dir, work, size):
     lines = short_listing(bin_dir, base, listing)
     lines_updated = short_listing(bin_dir, updated, listing_updated)
     warm(base)
-    print(f"== loads of {lines} files ({os.path.basename(base)}; the update adds and changes"
-          f" {lines_updated - lines} each)", flush=True)
+    print(f"== loads of {lines} files ({os.path.basename(base)}); the update package changes one file in"
+          f" 300 and adds as many: {lines_updated} lines", flush=True)
 
     sort_base = sort_ms(listing)
     plain = measure_load(app, base, "short-only")
@@ -478,7 +480,9 @@ def main():
     parser.add_argument("--sizes", default="300000,1000000")
     parser.add_argument("--parts", default="loads,deep,merge")
     parser.add_argument("--merge-files", type=int, default=20000)
+    parser.add_argument("--program", help="another build of the program to measure, e.g. the one before a change")
     options = parser.parse_args()
+    App.program = options.program and os.path.abspath(options.program)
     build = os.path.abspath(options.build)
     if not os.environ.get("ZELQ_BENCH_ON_DESKTOP"):
         set_up(build)
