@@ -314,7 +314,11 @@ class Outcome:
         stop_us = self.rounds[-1][0]
         answered = [a for _, a in self.rounds if a >= shown_us]
         self.idle_ms = ((answered[0] if answered else stop_us) - self.end_us) / 1000
-        self.stall_ms = max((a or stop_us) - s for s, a in self.rounds) / 1000
+        self.shown_ms = (shown_us - self.end_us) / 1000
+        stalls = sorted((((a or stop_us) - s) / 1000, (s - self.end_us) / 1000) for s, a in self.rounds)
+        self.stall_ms = stalls[-1][0]
+        # Where the longest stalls began, from the unpacker's end: where to look for the time.
+        self.longest = ", ".join(f"{length:.0f} ms at {start:+.0f}" for length, start in reversed(stalls[-3:]))
 
 
 # --- what is measured -----------------------------------------------------------------------
@@ -338,6 +342,7 @@ def load_line(label, outcome, lines, baseline_label, baseline_ms):
     print(f"  {label:<38} {outcome.idle_ms:8.0f} ms = {outcome.idle_ms / baseline_ms:5.2f}x {baseline_label}"
           f" ({baseline_ms:.0f} ms); longest stall {outcome.stall_ms:6.1f} ms;"
           f" peak {outcome.peak / 2**20:6.0f} MB = {outcome.peak / lines:4.0f} B/file", flush=True)
+    print(f"  {'':<38} (longest stalls: {outcome.longest}; shown at {outcome.shown_ms:+.0f})", flush=True)
 
 
 def bench_loads(bin_dir, work, size):
