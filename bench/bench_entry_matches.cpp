@@ -1,6 +1,7 @@
 // What the unpack list costs the window thread when a load hands it new contents
 // (UnpackListModel::SetContents), beside the load of the tree itself in the same run, and
-// beside the index over every node that each load built for the list before.
+// beside what each load did for the list before: an index over every node and, with sizes,
+// every snapshot path found in it.
 // Usage: bench_entry_matches LISTING
 //   LISTING  a listing file, such as bench/tree/make_listing.py writes (it is only read)
 // Each list is timed with and without a snapshot of the listing (sizes made up).
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -72,9 +74,18 @@ int main(int argc, char *argv[])
 
     // Before, every load built this index over the whole tree, and measured every subtree,
     // whatever the list held.
-    const double indexMs = TimeMs([&] { const TreePathIndex index(tree); });
-    std::printf("  for comparison: a TreePathIndex over every node %8.1f ms = %6.3fx the load\n", indexMs,
+    std::optional<TreePathIndex> index;
+    const double indexMs = TimeMs([&] { index.emplace(tree); });
+    std::printf("  before, for any list: a TreePathIndex over every node %8.1f ms = %6.3fx the load\n", indexMs,
                 indexMs / loadMs);
+    NodeId found = RootNode;
+    const double findMs = TimeMs([&] {
+        for (const SnapshotEntry &entry : snapshot.Entries())
+            found = std::max(found, index->FindExact(entry.path));
+    });
+    index.reset();
+    std::printf("  before, with sizes: and every snapshot path found in it %8.1f ms more = %6.3fx the load\n", findMs,
+                findMs / loadMs);
     const struct {
         const char *name;
         QStringList entries;
