@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "core/base/step_trace.h"
 #include "core/base/system_error.h"
 #include "core/jobs/load_job.h"
 #include "core/jobs/unpack_job.h"
@@ -240,7 +241,11 @@ public:
         main_.SetBusy(sender_, true);
     }
     void ComparisonBegins() override { main_.ui->Btn_Cancel->setEnabled(false); }
-    void ShowMergeResult(const MergeResult &result) override { zelq::ShowMergeResult(&main_, main_.F_Details, result); }
+    void ShowMergeResult(const MergeResult &result) override
+    {
+        zelq::ShowMergeResult(&main_, main_.F_Details, result);
+        TraceStep("merge-shown");
+    }
 
 private:
     TF_Main &main_;
@@ -261,6 +266,7 @@ void TF_Main::Btn_GetContentsClick(QObject *sender)
         if (!kept.Ok())
             Prompts().ShowMessage(this, kept.Error());
     }
+    TraceStep("load-shown");
 }
 
 void TF_Main::AddSelectionToList()

@@ -17,8 +17,9 @@ namespace zelq {
 // Once contents are loaded, each entry knows what it extracts from them: its hint tells how
 // many files (and, with a snapshot, how many bytes) and NoMatchRole is true for an entry that
 // extracts nothing. That is worked out when the entries or the contents change, never while
-// the list is drawn. What the contents take is worked out once per load (EntryMatcher), and an
-// entry the list held before keeps its match: a change costs only the entries it brings.
+// the list is drawn. A load costs only the entries the list holds (EntryMatcher walks the tree
+// per entry), and an entry the list held before keeps its match: a change costs only the
+// entries it brings.
 class UnpackListModel : public QAbstractListModel {
     Q_OBJECT
 public:

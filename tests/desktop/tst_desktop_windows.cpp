@@ -580,7 +580,8 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+U after a click on an entry")
             << u"LB_Unpack"_qs << u"ctrl+u"_qs << QStringList{u"-x"_qs, u"-x"_qs}; // one per filter
         QTest::newRow("Ctrl+S after a click in the tree")
-            << u"VT"_qs << u"ctrl+s"_qs << QStringList{u"-L"_qs, u"-l"_qs}; // no long listing: the short one
+            << u"VT"_qs << u"ctrl+s"_qs
+            << QStringList{u"-l"_qs}; // the unpacker gave no long listing at the load before: not asked again
     }
     void oneKeyPressStartsOneJob()
     {

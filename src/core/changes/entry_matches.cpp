@@ -1,43 +1,33 @@
 #include "core/changes/entry_matches.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "common/ascii_case.h"
 #include "common/entry_filter.h"
-#include "core/tree/tree_path_index.h"
 #include "core/unpack_list/unpack_filters.h"
 
 namespace zelq {
 
 namespace {
 
-// For every node, the files of its subtree (a node without children is one file) and their
-// bytes as the snapshot gives them. A child's number is above its parent's, so one pass from
-// the last node to the first adds every subtree up.
-struct SubtreeSizes {
-    std::vector<quint64> files;
-    std::vector<quint64> bytes;
-};
+// Below this many children a folder is searched by walking them; above it, by their names'
+// hashes, made when the folder is first searched.
+constexpr qsizetype kChildrenWalked = 32;
 
-SubtreeSizes MeasureSubtrees(const ContentTree &tree, const TreePathIndex &index, const PackageSnapshot *snapshot)
+quint64 FoldedHash(QStringView name)
 {
-    const auto count = std::size_t(tree.NodeCount());
-    SubtreeSizes sizes{std::vector<quint64>(count, 0), std::vector<quint64>(count, 0)};
-    if (snapshot) {
-        // Of a path listed several times, the last entry is the one extracted.
-        for (const SnapshotEntry &entry : snapshot->Entries()) {
-            const NodeId node = index.FindExact(entry.path);
-            if (node != NoNode && !tree.HasChildren(node))
-                sizes.bytes[node] = entry.size;
-        }
-    }
-    for (std::size_t node = count; node-- > 1;) {
-        if (!tree.HasChildren(NodeId(node)))
-            sizes.files[node] = 1;
-        const NodeId parent = tree.Parent(NodeId(node));
-        sizes.files[parent] += sizes.files[node];
-        sizes.bytes[parent] += sizes.bytes[node];
-    }
-    return sizes;
+    // FNV-1a over the name with the letters A-Z folded.
+    quint64 hash = 0xcbf29ce484222325ull;
+    for (const QChar c : name)
+        hash = (hash ^ FoldAscii(c.unicode())) * 0x100000001b3ull;
+    return hash;
+}
+
+bool SameIgnoringAsciiCase(QStringView a, QStringView b)
+{
+    return EqualsIgnoringAsciiCase(std::u16string_view(a.utf16(), std::size_t(a.size())),
+                                   std::u16string_view(b.utf16(), std::size_t(b.size())));
 }
 
 // The unpacker's filter of one entry as the unpack job hands it over; nothing when the job
@@ -52,60 +42,142 @@ std::optional<QString> UnpackerFilter(const QString &entry)
 
 } // namespace
 
-EntryMatcher::EntryMatcher(const ContentTree &tree, const PackageSnapshot *snapshot)
-    : tree_(tree), snapshot_(snapshot), index_(std::make_unique<TreePathIndex>(tree))
+EntryMatcher::EntryMatcher(const ContentTree &tree, const PackageSnapshot *snapshot) : tree_(tree), snapshot_(snapshot)
 {
-    SubtreeSizes sizes = MeasureSubtrees(tree, *index_, snapshot);
-    files_ = std::move(sizes.files);
-    bytes_ = std::move(sizes.bytes);
+    for (qsizetype row = 0; row < tree.ChildCount(RootNode) && top_ == NoNode; ++row) {
+        if (tree.Name(tree.Child(RootNode, row)) == u"res")
+            top_ = tree.Child(RootNode, row);
+    }
 }
 
 EntryMatcher::~EntryMatcher() = default;
 
+template <typename Visit>
+void EntryMatcher::ForEachChildNamed(NodeId parent, QStringView name, Visit &&visit) const
+{
+    const qsizetype count = tree_.ChildCount(parent);
+    if (count <= kChildrenWalked) {
+        for (qsizetype row = 0; row < count; ++row) {
+            const NodeId child = tree_.Child(parent, row);
+            if (SameIgnoringAsciiCase(tree_.Name(child), name))
+                visit(child);
+        }
+        return;
+    }
+    auto [place, added] = childrenByName_.try_emplace(parent);
+    std::vector<NamedChild> &children = place->second;
+    if (added) {
+        children.reserve(std::size_t(count));
+        for (qsizetype row = 0; row < count; ++row) {
+            const NodeId child = tree_.Child(parent, row);
+            children.push_back({FoldedHash(tree_.Name(child)), child});
+        }
+        std::sort(children.begin(), children.end());
+    }
+    const quint64 hash = FoldedHash(name);
+    for (auto it = std::lower_bound(children.begin(), children.end(), NamedChild{hash, 0});
+         it != children.end() && it->hash == hash; ++it) {
+        if (SameIgnoringAsciiCase(tree_.Name(it->node), name))
+            visit(it->node);
+    }
+}
+
+std::vector<NodeId> EntryMatcher::FindIgnoringAsciiCase(QStringView path) const
+{
+    std::vector<NodeId> nodes{top_};
+    if (path.isEmpty())
+        return nodes;
+    std::vector<NodeId> next;
+    for (const QStringView part : path.tokenize(u'/')) {
+        next.clear();
+        for (const NodeId parent : nodes)
+            ForEachChildNamed(parent, part, [&next](NodeId child) { next.push_back(child); });
+        nodes.swap(next);
+    }
+    return nodes;
+}
+
+template <typename Visit>
+void EntryMatcher::ForEachFileBelow(NodeId node, Visit &&visit) const
+{
+    // The path below res/ is kept up only where a snapshot gives the files' bytes by path.
+    QString path;
+    if (snapshot_ && node != top_) {
+        QStringList parts = tree_.PathParts(node);
+        parts.removeFirst();
+        path = parts.join(u'/');
+    }
+    struct Place {
+        NodeId node;
+        qsizetype parentPathLength; // -1 for the node the walk starts from: `path` is its own
+    };
+    std::vector<Place> stack{{node, -1}};
+    while (!stack.empty()) {
+        const Place place = stack.back();
+        stack.pop_back();
+        if (snapshot_ && place.parentPathLength >= 0) {
+            path.truncate(place.parentPathLength);
+            if (!path.isEmpty())
+                path += u'/';
+            path += tree_.Name(place.node);
+        }
+        if (!tree_.HasChildren(place.node)) {
+            visit(place.node, QStringView(path));
+            continue;
+        }
+        // Pushed last to first, so that they come off in their order.
+        for (qsizetype row = tree_.ChildCount(place.node); row-- > 0;)
+            stack.push_back({tree_.Child(place.node, row), path.size()});
+    }
+}
+
+quint64 EntryMatcher::BytesOf(QStringView path) const
+{
+    if (!sizes_) {
+        sizes_.emplace();
+        sizes_->reserve(snapshot_->Count());
+        // Of a path listed several times, the last entry is the one extracted.
+        for (const SnapshotEntry &entry : snapshot_->Entries())
+            sizes_->insert(QStringView(entry.path), entry.size);
+    }
+    return sizes_->value(path);
+}
+
+EntryMatch EntryMatcher::MatchOne(const QString &entry) const
+{
+    EntryMatch match;
+    if (snapshot_)
+        match.bytes = 0;
+    const std::optional<QString> filterText = UnpackerFilter(entry);
+    if (!filterText || top_ == NoNode)
+        return match;
+    const EntryFilter filter(filterText->toStdString());
+    if (filter.IsEmpty())
+        return match;
+    const std::string &pattern = filter.Pattern();
+    const bool everyName = pattern.empty() || MatchesEveryName(pattern);
+    for (const NodeId target : FindIgnoringAsciiCase(QString::fromStdString(filter.Target()))) {
+        // Without a pattern the target is a file, or a folder with everything below it; a
+        // pattern is matched against the names of the files at any depth below a folder.
+        if (!pattern.empty() && !tree_.HasChildren(target))
+            continue;
+        ForEachFileBelow(target, [&](NodeId file, QStringView path) {
+            if (!everyName && !MatchesWildcard(pattern, tree_.Name(file).toString().toStdString()))
+                return;
+            ++match.files;
+            if (match.bytes)
+                *match.bytes += BytesOf(path);
+        });
+    }
+    return match;
+}
+
 std::vector<EntryMatch> EntryMatcher::Match(const QStringList &entries) const
 {
-    const ContentTree &tree = tree_;
-    const TreePathIndex &index = *index_;
-    std::vector<EntryMatch> matches(std::size_t(entries.size()));
-    const auto add = [&](EntryMatch &match, NodeId node) {
-        match.files += files_[node];
-        if (match.bytes)
-            *match.bytes += bytes_[node];
-    };
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        EntryMatch &match = matches[std::size_t(i)];
-        if (snapshot_)
-            match.bytes = 0;
-        const std::optional<QString> filterText = UnpackerFilter(entries[i]);
-        if (!filterText || index.Top() == NoNode)
-            continue;
-        const EntryFilter filter(filterText->toStdString());
-        if (filter.IsEmpty())
-            continue;
-        const std::vector<NodeId> targets = index.FindIgnoringAsciiCase(QString::fromStdString(filter.Target()));
-        if (filter.Pattern().empty()) {
-            // A file, or a folder with everything below it.
-            for (const NodeId node : targets)
-                add(match, node);
-            continue;
-        }
-        const bool everyName = MatchesEveryName(filter.Pattern());
-        for (const NodeId folder : targets) {
-            if (!tree.HasChildren(folder))
-                continue;
-            if (everyName) {
-                add(match, folder);
-                continue;
-            }
-            // The pattern is matched against the names of the files at any depth below.
-            for (NodeId node = tree.Next(folder); node != NoNode && tree.Depth(node) > tree.Depth(folder);
-                 node = tree.Next(node)) {
-                if (!tree.HasChildren(node)
-                    && MatchesWildcard(filter.Pattern(), tree.Name(node).toString().toStdString()))
-                    add(match, node);
-            }
-        }
-    }
+    std::vector<EntryMatch> matches;
+    matches.reserve(std::size_t(entries.size()));
+    for (const QString &entry : entries)
+        matches.push_back(MatchOne(entry));
     return matches;
 }
 

@@ -1,6 +1,9 @@
 #include "core/jobs/load_job.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 #include "core/base/atomic_file.h"
 #include "core/base/file_place.h"
@@ -9,6 +12,39 @@
 #include "core/jobs/job_paths.h"
 
 namespace zelq {
+
+namespace {
+
+// An unpacker's file as it was when it listed with -l but not with -L.
+struct UnpackerFile {
+    qint64 size = -1;
+    QDateTime modified;
+    bool operator==(const UnpackerFile &) const = default;
+};
+
+UnpackerFile FileOf(const QString &unpacker)
+{
+    const QFileInfo info(unpacker);
+    return {info.size(), info.lastModified()};
+}
+
+// The unpackers that listed with -l but not with -L, by path, each as its file was then: the
+// game's own unpacker knows only -l, and asking it for -L at every load costs a whole run of
+// it. A replaced or updated unpacker (another size or time) is asked again. Kept while the
+// program runs, on the window thread: the configuration file holds the settings alone.
+QHash<QString, UnpackerFile> &UnpackersWithoutLongListing()
+{
+    static QHash<QString, UnpackerFile> unpackers;
+    return unpackers;
+}
+
+bool KnownWithoutLongListing(const QString &unpacker)
+{
+    const auto known = UnpackersWithoutLongListing().constFind(unpacker);
+    return known != UnpackersWithoutLongListing().cend() && *known == FileOf(unpacker);
+}
+
+} // namespace
 
 LoadJob::LoadJob(LoadInputs inputs, ChildRunner &runner, JobWindow &window, JobProgress &progress,
                  ContentTreeModel &model)
@@ -54,11 +90,16 @@ LoadEnd LoadJob::Run()
         window_.LeaveBusy();
         return LoadEnd::TreeKept;
     }
-    return LoadTree();
+    const LoadEnd end = LoadTree();
+    if (end == LoadEnd::TreeReplaced && longListingRefused_)
+        UnpackersWithoutLongListing().insert(inputs_.unpackerExe, FileOf(inputs_.unpackerExe));
+    return end;
 }
 
 LoadJob::LongListing LoadJob::RunLongListing()
 {
+    if (KnownWithoutLongListing(inputs_.unpackerExe))
+        return LongListing::None;
     const Result<ListingCommand> made = ListingScript::Command(
         inputs_.unpackerExe, inputs_.packDir, inputs_.contentsFile, inputs_.listingScript, QStringLiteral("-L"));
     if (!made.Ok())
@@ -74,9 +115,11 @@ LoadJob::LongListing LoadJob::RunLongListing()
         return LongListing::Cancelled;
     if (!run.Ok()) {
         QFile::remove(inputs_.contentsFile);
+        longListingRefused_ = true;
         return LongListing::None;
     }
     snapshot_ = TakeLongListing(inputs_.contentsFile);
+    longListingRefused_ = !snapshot_;
     return snapshot_ ? LongListing::Taken : LongListing::None;
 }
 

@@ -50,6 +50,8 @@ public:
     // The long listing (-L), silently: whatever goes wrong, the short listing runs next and
     // reports it. Taken: the snapshot is kept and the listing file holds its short listing.
     // Cancelled: Cancel ended the unpacker, and the job ends with the tree as it was.
+    // An unpacker that gave no long listing but loaded with the short one is not asked again
+    // while the program runs, until its file changes.
     LongListing RunLongListing();
     // The snapshot of the long listing the tree was loaded from; none after a short listing.
     std::optional<PackageSnapshot> TakeSnapshot() { return std::move(snapshot_); }
@@ -76,6 +78,7 @@ private:
     JobProgress &progress_;
     ContentTreeModel &model_;
     std::optional<PackageSnapshot> snapshot_;
+    bool longListingRefused_ = false; // the unpacker ran for -L and gave no long listing
 };
 
 } // namespace zelq

@@ -62,6 +62,43 @@ private Q_SLOTS:
         QCOMPARE(withoutSizes[0].bytes, std::nullopt);
     }
 
+    void matchesInALargeFolder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<quint64>("files");
+        QTest::addColumn<quint64>("bytes");
+        QTest::newRow("one file") << QStringLiteral("res\\big\\f17.dat") << quint64(1) << quint64(17);
+        // Two files whose names differ only in case are both taken, as -x takes them.
+        QTest::newRow("names in either case")
+            << QStringLiteral("res\\BIG\\SAME.TXT") << quint64(2) << quint64(1000 + 2000);
+        QTest::newRow("a folder among the files")
+            << QStringLiteral("res\\big\\sub\\*.*") << quint64(1) << quint64(3000);
+        QTest::newRow("no such file") << QStringLiteral("res\\big\\f99.dat") << quint64(0) << quint64(0);
+        QTest::newRow("the whole folder")
+            << QStringLiteral("res\\big\\*.*") << quint64(43) << quint64(40 * 39 / 2 + 6000);
+    }
+
+    // A folder with many files is searched by its names' hashes: the same files are found.
+    void matchesInALargeFolder()
+    {
+        QFETCH(QString, entry);
+        QFETCH(quint64, files);
+        QFETCH(quint64, bytes);
+        QStringList lines{QStringLiteral("1000 0 big/Same.txt"), QStringLiteral("2000 0 big/same.txt"),
+                          QStringLiteral("3000 0 big/sub/x.png")};
+        for (int i = 0; i < 40; ++i)
+            lines.append(QStringLiteral("%1 0 big/f%1.dat").arg(i));
+        const PackageSnapshot snapshot = Snapshot(lines);
+        const ContentTree tree = TreeOf(snapshot);
+        // Asked twice of one matcher: the second answer comes from what the first one made.
+        const EntryMatcher matcher(tree, &snapshot);
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<EntryMatch> matches = matcher.Match({entry});
+            QCOMPARE(matches[0].files, files);
+            QCOMPARE(matches[0].bytes, std::optional<quint64>(bytes));
+        }
+    }
+
     void severalEntriesInOrder()
     {
         const ContentTree tree = TreeOf(snapshot_);

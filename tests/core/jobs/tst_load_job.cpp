@@ -1,5 +1,7 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +130,58 @@ private Q_SLOTS:
         QCOMPARE(snapshot->Count(), 2);
         QCOMPARE(snapshot->Entries()[0].size, quint64(7));
         QVERIFY(!QFile::exists(scene.inputs.contentsFile));
+    }
+
+    void unpackerWithoutLongListingIsAskedOnce_data()
+    {
+        QTest::addColumn<QByteArray>("listing"); // what every run leaves, whatever it is asked
+        QTest::addColumn<QString>("failure");    // what every run answers; empty for success
+        QTest::addColumn<bool>("resized");       // the unpacker's file gets a new size, else a new time
+        QTest::addColumn<QList<int>>("runs");    // per load: two loads, the change, two loads
+        QTest::newRow("without -L, then a new size")
+            << QByteArray("gui/a.xml\r\n") << QString() << true << QList<int>{2, 1, 2, 1};
+        QTest::newRow("without -L, then a new time")
+            << QByteArray("gui/a.xml\r\n") << QString() << false << QList<int>{2, 1, 2, 1};
+        // A load that failed tells nothing about -L.
+        QTest::newRow("-l fails too") << QByteArray() << u"Exit status 1 zelqunpack"_qs << true
+                                      << QList<int>{2, 2, 2, 2};
+        QTest::newRow("with -L") << QByteArray("\xEF\xBB\xBF"
+                                               "3\t0000000b\tgui/a.xml\r\n")
+                                 << QString() << true << QList<int>{1, 1, 1, 1};
+    }
+
+    // An unpacker that gives no long listing but loads with the short one is asked for -L once;
+    // later loads run only the short listing, until the unpacker's file changes.
+    void unpackerWithoutLongListingIsAskedOnce()
+    {
+        QFETCH(QByteArray, listing);
+        QFETCH(QString, failure);
+        QFETCH(bool, resized);
+        QFETCH(QList<int>, runs);
+        Scene scene;
+        scene.ListingRunLeaves(listing, failure.isEmpty() ? std::nullopt : std::optional<QString>(failure));
+        QList<int> runsPerLoad;
+        const auto load = [&scene, &runsPerLoad] {
+            const qsizetype before = scene.runner.runs.size();
+            scene.Run();
+            runsPerLoad.append(int(scene.runner.runs.size() - before));
+        };
+
+        load();
+        load();
+        QFile unpacker(scene.inputs.unpackerExe);
+        if (resized) {
+            WriteFile(scene.inputs.unpackerExe, "a newer unpacker");
+        } else {
+            const QDateTime modified = QFileInfo(unpacker).lastModified();
+            QVERIFY(unpacker.open(QIODevice::ReadWrite));
+            QVERIFY(unpacker.setFileTime(modified.addSecs(-60), QFileDevice::FileModificationTime));
+            unpacker.close();
+        }
+        load();
+        load();
+
+        QCOMPARE(runsPerLoad, runs);
     }
 
     void failuresKeepTheTree_data()
