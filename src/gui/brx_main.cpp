@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -55,7 +56,9 @@ QShortcut *CtrlShortcut(Qt::Key key, QWidget *owner)
 } // namespace
 
 TF_Main::TF_Main(const QString &executablePath, QWidget *parent)
-    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath), contents_(executablePath)
+    : QWidget(parent), ui(new Ui::TF_Main), executablePath_(executablePath),
+      ownFiles_(PlaceOwnFiles(executablePath, QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))),
+      contents_(ownFiles_.paths.FilesBase)
 {
     ui->setupUi(this);
     ui->VT->ShowModel(&contents_.Model());
@@ -102,7 +105,7 @@ bool TF_Main::FormCreate()
     connect(F_Settings, &TF_Settings::LanguageChosen, this, &TF_Main::Localization);
     connect(F_Settings, &TF_Settings::CompareOptionChanged, MenuItem0, &QAction::setEnabled);
 
-    paths_ = ProgramPaths::ForExecutable(executablePath_);
+    paths_ = ownFiles_.paths;
     rememberedList_ = RememberedList(paths_.UnpackListFile);
     F_Settings->GetSettings(paths_);
     MenuItem0->setEnabled(F_Settings->Options().checkCRC);
@@ -113,6 +116,9 @@ bool TF_Main::FormCreate()
     if (const QScreen *screen = this->screen())
         CentreOn(this, screen->availableGeometry());
     show();
+    if (ownFiles_.firstUse)
+        Prompts().ShowMessage(this, InterfaceText(TextId::OwnFilesMoved, F_Settings->Options().language)
+                                        .arg(paths_.AppDir, ownFiles_.dataFolder));
 
     if (const Result<> unpacker = CheckExists(paths_.UnpackerExe); !unpacker.Ok()) {
         Prompts().ShowMessage(this, unpacker.Error());

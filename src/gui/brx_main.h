@@ -4,6 +4,7 @@
 
 #include "core/changes/loaded_contents.h"
 #include "core/jobs/unpack_job.h"
+#include "core/settings/own_files_place.h"
 #include "core/settings/program_paths.h"
 #include "core/tree/tree_search.h"
 #include "core/unpack_list/unpack_list.h"
@@ -26,7 +27,8 @@ class TF_Settings;
 class TF_Main : public QWidget {
     Q_OBJECT
 public:
-    // `executablePath` is the program's full path; every file of the program lies beside it.
+    // `executablePath` is the program's full path; the program's files lie beside it, or in the
+    // user's data folder when its folder can't take them.
     explicit TF_Main(const QString &executablePath, QWidget *parent = nullptr);
     ~TF_Main() override;
 
@@ -91,6 +93,7 @@ private:
     void LocalizeChanges(int language);
 
     QString executablePath_;
+    OwnFilesPlace ownFiles_;
     ProgramPaths paths_;
     SearchCursor search_;
     RememberedList rememberedList_{QString()};

@@ -6,7 +6,7 @@
 
 namespace zelq {
 
-LoadedContents::LoadedContents(QString executablePath) : executablePath_(std::move(executablePath)) {}
+LoadedContents::LoadedContents(QString filesBase) : filesBase_(std::move(filesBase)) {}
 
 Result<> LoadedContents::TakeLoad(std::optional<PackageSnapshot> snapshot, const QString &packagesFolder)
 {
@@ -31,10 +31,10 @@ Result<> LoadedContents::ClearChanges()
 
 std::optional<PackageSnapshot> LoadedContents::BaselineOf(const QString &packagesFolder) const
 {
-    Result<PackageSnapshot> own = PackageSnapshot::Load(PackageSnapshot::FileBeside(executablePath_, packagesFolder));
+    Result<PackageSnapshot> own = PackageSnapshot::Load(PackageSnapshot::FileBeside(filesBase_, packagesFolder));
     if (own.Ok() && PackageSnapshot::SameFolder(own.Value().PackagesFolder(), packagesFolder))
         return std::move(own.Value());
-    Result<PackageSnapshot> shared = PackageSnapshot::Load(PackageSnapshot::SharedFileBeside(executablePath_));
+    Result<PackageSnapshot> shared = PackageSnapshot::Load(PackageSnapshot::SharedFileBeside(filesBase_));
     if (shared.Ok())
         return std::move(shared.Value());
     return std::nullopt; // the folder's first load, or a baseline that can't be read
@@ -53,11 +53,11 @@ void LoadedContents::CompareWith(const PackageSnapshot &baseline)
 
 Result<> LoadedContents::SaveSnapshot() const
 {
-    const Result<> saved = snapshot_->Save(PackageSnapshot::FileBeside(executablePath_, snapshot_->PackagesFolder()));
+    const Result<> saved = snapshot_->Save(PackageSnapshot::FileBeside(filesBase_, snapshot_->PackagesFolder()));
     if (saved.Ok()) {
         // The folder's own file now holds what the shared one of the first form held.
-        QFile::remove(PackageSnapshot::SharedFileBeside(executablePath_));
-        PackageSnapshot::KeepNewestBeside(executablePath_, kKeptFolders);
+        QFile::remove(PackageSnapshot::SharedFileBeside(filesBase_));
+        PackageSnapshot::KeepNewestBeside(filesBase_, kKeptFolders);
     }
     return saved;
 }

@@ -14,7 +14,7 @@ namespace zelq {
 
 // The contents "Load contents" loaded, as the main window shows them: the tree in the model
 // the tree control shows, the snapshot it was loaded from, and what changed when the packages
-// last changed. Each packages folder has its own snapshot file beside the executable, the
+// last changed. Each packages folder has its own snapshot file among the program's files, the
 // baseline that the next load of that folder is compared with; a load that finds a
 // difference keeps it in that file, and loads that find none go on showing it. The marks of
 // the new and changed files live in the model. Nothing here needs the window thread.
@@ -23,8 +23,9 @@ public:
     // The snapshot files of at most this many packages folders are kept.
     static constexpr int kKeptFolders = 8;
 
-    // `executablePath`: the snapshot files are kept beside it (PackageSnapshot::FileBeside).
-    explicit LoadedContents(QString executablePath);
+    // `filesBase`: the snapshot files are named after it (PackageSnapshot::FileBeside), the
+    // executable's path or its name where the program's files are kept (ProgramPaths).
+    explicit LoadedContents(QString filesBase);
 
     // The model a load fills and the tree control shows.
     ContentTreeModel &Model() { return model_; }
@@ -61,7 +62,7 @@ private:
     void CompareWith(const PackageSnapshot &baseline);
     Result<> SaveSnapshot() const;
 
-    QString executablePath_;
+    QString filesBase_;
     ContentTreeModel model_;
     std::optional<PackageSnapshot> snapshot_;
     bool compared_ = false;

@@ -32,6 +32,15 @@ qsizetype LastDelimiter(const QString &path, bool alsoDot)
     return -1;
 }
 
+void NameOwnFiles(ProgramPaths &paths, const QString &filesBase)
+{
+    paths.FilesBase = filesBase;
+    paths.ContentsFile = DirectoryPart(filesBase) + kPathSeparator + QStringLiteral("zelq_packages_contents");
+    paths.ConfigFile = ReplaceExtension(filesBase, QStringLiteral(".cfg"));
+    paths.ListingScript = ReplaceExtension(filesBase, QString::fromUtf16(kScriptExtension));
+    paths.UnpackListFile = ReplaceExtension(filesBase, QStringLiteral(".fv"));
+}
+
 } // namespace
 
 QString DirectoryPart(const QString &path)
@@ -58,15 +67,20 @@ ProgramPaths ProgramPaths::ForExecutable(const QString &givenPath)
     paths.AppDir = DirectoryPart(executablePath);
     const QString inAppDir = paths.AppDir + kPathSeparator;
     paths.UnpackerExe = inAppDir + QString::fromUtf16(kUnpackerName);
-    paths.ContentsFile = inAppDir + QStringLiteral("zelq_packages_contents");
-    paths.ConfigFile = ReplaceExtension(executablePath, QStringLiteral(".cfg"));
-    paths.ListingScript = ReplaceExtension(executablePath, QString::fromUtf16(kScriptExtension));
-    paths.UnpackListFile = ReplaceExtension(executablePath, QStringLiteral(".fv"));
+    NameOwnFiles(paths, executablePath);
     paths.DefaultPackDir = inAppDir + QStringLiteral("res_packages");
     paths.DefaultUnpackDir = inAppDir + QStringLiteral("res_unpack");
     // A folder of the user's, only ever read: the unpack never writes into it (see UnpackJob).
     paths.DefaultCompDir = paths.DefaultUnpackDir + kPathSeparator + QStringLiteral("tmp");
     return paths;
+}
+
+ProgramPaths ProgramPaths::WithOwnFilesIn(const QString &folder) const
+{
+    ProgramPaths moved = *this;
+    const QString fileName = FilesBase.mid(LastDelimiter(FilesBase, false) + 1);
+    NameOwnFiles(moved, WithOwnSeparators(folder) + kPathSeparator + fileName);
+    return moved;
 }
 
 JobDirectories ChooseDirectories(const ProgramOptions &options, const ProgramPaths &paths)

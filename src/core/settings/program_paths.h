@@ -19,6 +19,9 @@ QString ReplaceExtension(const QString &path, const QString &extension);
 // Every path the program derives from its executable's full path.
 struct ProgramPaths {
     QString AppDir;
+    // The path the names of the program's own files are made from, each with its extension:
+    // the executable's, or its name in the folder that keeps them (WithOwnFilesIn).
+    QString FilesBase;
     QString UnpackerExe;
     QString ContentsFile;
     QString ConfigFile;
@@ -29,6 +32,10 @@ struct ProgramPaths {
     QString DefaultCompDir;
 
     static ProgramPaths ForExecutable(const QString &executablePath);
+    // The same paths with the program's own files (configuration, listing, listing script,
+    // remembered list, snapshots) in `folder` instead of beside the executable. The unpacker
+    // and the default folders stay where they are.
+    ProgramPaths WithOwnFilesIn(const QString &folder) const;
 };
 
 // The packages and output directories the jobs work in.

@@ -46,6 +46,8 @@ constexpr TextRow kTexts[] = {
     {TextId::PathIsNoFile, u"%1 — не обычный файл.", u"%1 is not a regular file."},
     {TextId::ListingLineHasNul, u"Строка %1 файла %2 содержит нулевой символ.",
      u"Line %1 of %2 holds a NUL character."},
+    {TextId::OwnFilesMoved, u"В папку программы %1 нельзя записывать: её настройки и списки хранятся в папке %2",
+     u"The program's folder %1 can't be written: its settings and lists are kept in %2"},
 
     {TextId::MainGetContents, u"Загрузить\nконтент", u"Load\ncontent"},
     {TextId::MainAddToListHint, u"Добавить в список задач распаковщика", u"Add selected elemet(-s) to unpack list"},

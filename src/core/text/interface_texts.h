@@ -28,6 +28,7 @@ enum class TextId {
     PathIsDevice,
     PathIsNoFile,
     ListingLineHasNul,
+    OwnFilesMoved,
     // main window
     MainGetContents,
     MainAddToListHint,

@@ -106,6 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, executable);
         const ProgramPaths paths = ProgramPaths::ForExecutable(executable);
         QCOMPARE(paths.AppDir, u"C:\\Tools\\Lister"_qs);
+        QCOMPARE(paths.FilesBase, u"C:\\Tools\\Lister\\zelq-unpacker-gui.exe"_qs);
         QCOMPARE(paths.UnpackerExe, u"C:\\Tools\\Lister\\zelqunpack.exe"_qs);
         QCOMPARE(paths.ContentsFile, u"C:\\Tools\\Lister\\zelq_packages_contents"_qs);
         QCOMPARE(paths.ConfigFile, u"C:\\Tools\\Lister\\zelq-unpacker-gui.cfg"_qs);
@@ -123,11 +124,30 @@ private Q_SLOTS:
         QCOMPARE(paths.UnpackerExe, u"C:\\\\zelqunpack.exe"_qs);
         QCOMPARE(paths.ConfigFile, u"C:\\gui.cfg"_qs);
     }
+
+    // The program's own files move; what it only reads or runs, and the default folders, stay.
+    void ownFilesInAnotherFolder()
+    {
+        const ProgramPaths beside = ProgramPaths::ForExecutable(u"C:/gui.exe"_qs);
+        const ProgramPaths moved = beside.WithOwnFilesIn(u"C:/Users/Ann/AppData/Local/ZELQ UNPACKER GUI"_qs);
+        const QString folder = u"C:\\Users\\Ann\\AppData\\Local\\ZELQ UNPACKER GUI"_qs;
+        QCOMPARE(moved.FilesBase, folder + u"\\gui.exe"_qs);
+        QCOMPARE(moved.ContentsFile, folder + u"\\zelq_packages_contents"_qs);
+        QCOMPARE(moved.ConfigFile, folder + u"\\gui.cfg"_qs);
+        QCOMPARE(moved.ListingScript, folder + u"\\gui.bat"_qs);
+        QCOMPARE(moved.UnpackListFile, folder + u"\\gui.fv"_qs);
+        QCOMPARE(moved.AppDir, beside.AppDir);
+        QCOMPARE(moved.UnpackerExe, beside.UnpackerExe);
+        QCOMPARE(moved.DefaultPackDir, beside.DefaultPackDir);
+        QCOMPARE(moved.DefaultUnpackDir, beside.DefaultUnpackDir);
+        QCOMPARE(moved.DefaultCompDir, beside.DefaultCompDir);
+    }
 #else
     void derivedPaths()
     {
         const ProgramPaths paths = ProgramPaths::ForExecutable(QStringLiteral("/opt/zelq/zelq-unpacker-gui"));
         QCOMPARE(paths.AppDir, QStringLiteral("/opt/zelq"));
+        QCOMPARE(paths.FilesBase, QStringLiteral("/opt/zelq/zelq-unpacker-gui"));
         QCOMPARE(paths.UnpackerExe, QStringLiteral("/opt/zelq/zelqunpack"));
         QCOMPARE(paths.ContentsFile, QStringLiteral("/opt/zelq/zelq_packages_contents"));
         QCOMPARE(paths.ConfigFile, QStringLiteral("/opt/zelq/zelq-unpacker-gui.cfg"));
@@ -143,6 +163,24 @@ private Q_SLOTS:
         const ProgramPaths paths = ProgramPaths::ForExecutable(QStringLiteral("/gui"));
         QCOMPARE(paths.AppDir, QStringLiteral("/"));
         QCOMPARE(paths.UnpackerExe, QStringLiteral("//zelqunpack"));
+    }
+
+    // The program's own files move; what it only reads or runs, and the default folders, stay.
+    void ownFilesInAnotherFolder()
+    {
+        const ProgramPaths beside = ProgramPaths::ForExecutable(QStringLiteral("/gui"));
+        const ProgramPaths moved = beside.WithOwnFilesIn(QStringLiteral("/home/ann/.local/share/ZELQ UNPACKER GUI"));
+        const QString folder = QStringLiteral("/home/ann/.local/share/ZELQ UNPACKER GUI");
+        QCOMPARE(moved.FilesBase, folder + u"/gui"_qs);
+        QCOMPARE(moved.ContentsFile, folder + u"/zelq_packages_contents"_qs);
+        QCOMPARE(moved.ConfigFile, folder + u"/gui.cfg"_qs);
+        QCOMPARE(moved.ListingScript, folder + u"/gui.sh"_qs);
+        QCOMPARE(moved.UnpackListFile, folder + u"/gui.fv"_qs);
+        QCOMPARE(moved.AppDir, beside.AppDir);
+        QCOMPARE(moved.UnpackerExe, beside.UnpackerExe);
+        QCOMPARE(moved.DefaultPackDir, beside.DefaultPackDir);
+        QCOMPARE(moved.DefaultUnpackDir, beside.DefaultUnpackDir);
+        QCOMPARE(moved.DefaultCompDir, beside.DefaultCompDir);
     }
 #endif
 };
