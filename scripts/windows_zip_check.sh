@@ -170,6 +170,18 @@ run() {
   echo "ok: $(wc -l <"$work/expected.sha256") files equal the Linux unpacker's"
 }
 
+# A read-only folder for the superuser needs a mount namespace of its own; a machine that gives
+# none skips those runs and says so.
+read_only_skip=
+if [[ $(id -u) -eq 0 ]]; then
+  mkdir "$work/mount-probe"
+  # shellcheck disable=SC2016 # the inner shell expands its own argument
+  if ! unshare -m sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1"' sh "$work/mount-probe" 2>/dev/null; then
+    read_only_skip="the superuser can't mount here, and permission bits don't stop it"
+  fi
+fi
+runs=0
+
 # The zip's own platform plugin, never a test platform.
 unset QT_QPA_PLATFORM
 export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
@@ -182,7 +194,13 @@ for language in en ru; do
   wine wineboot </dev/null >/dev/null 2>&1 || true
   run "$language" 'Program Files (x86)/ZELQ Tools (x86) & Co'
   run "$language" 'Program Files (x86)/Игры/ZELQ Tools' 'zelq-data'
-  run "$language" 'Program Files (x86)/ZELQ Tools (read-only)' '' read-only
+  if [[ -z $read_only_skip ]]; then
+    run "$language" 'Program Files (x86)/ZELQ Tools (read-only)' '' read-only
+    runs=$((runs + 3))
+  else
+    runs=$((runs + 2))
+  fi
 done
-((failures == 0)) || { echo "$failures of 6 runs of the zip failed" >&2; exit 1; }
-echo "The zip's program ran in all 6 set-ups"
+[[ -z $read_only_skip ]] || echo "SKIPPED: the read-only program folder ($read_only_skip)"
+((failures == 0)) || { echo "$failures of $runs runs of the zip failed" >&2; exit 1; }
+echo "The zip's program ran in all $runs set-ups"
