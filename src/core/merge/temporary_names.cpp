@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/base/native_path.h"
+#include "core/base/system_error_text.h"
 
 #ifdef Q_OS_WIN
 #include <QTemporaryDir>
