@@ -14,8 +14,10 @@
 #include "core/tree/listing_loader.h"
 #include "core/tree/listing_sort.h"
 #include "core/unpack_list/unpack_filters.h"
+#include "file_bytes.h"
 
 using namespace zelq;
+using zelq::test::WriteFile;
 
 namespace {
 
@@ -30,13 +32,6 @@ bool Run(const QString &program, const QStringList &arguments, QByteArray *out =
     if (out)
         *out = process.readAllStandardOutput();
     return process.exitCode() == 0;
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(path.section(u'/', 0, -2));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 QStringList FilesBelow(const QString &folder)

@@ -25,6 +25,7 @@
 #include "core/merge/leftover_folders.h"
 #include "core/merge/temporary_names.h"
 #include "core/text/interface_texts.h"
+#include "file_bytes.h"
 #include "find_control.h"
 #include "gui/brx_detail.h"
 #include "gui/merge_result_view.h"
@@ -63,19 +64,6 @@ QString Unpacker()
 #else
     return BinDir() + u"/zelqunpack"_qs;
 #endif
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every file below `folder` with its content, "/res/gui/a.png = new a", sorted; links are not

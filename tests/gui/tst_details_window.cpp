@@ -15,6 +15,7 @@
 #include "core/merge/brx_files.h"
 #include "core/merge/temporary_names.h"
 #include "core/text/interface_texts.h"
+#include "file_bytes.h"
 #include "find_control.h"
 #include "gui/brx_detail.h"
 #include "gui/list_box_tools.h"
@@ -51,13 +52,6 @@ bool Names(const QString &message, const QString &path)
 QString WideEntry(const QString &start, int folders)
 {
     return u"/res/"_qs + start + u"/"_qs + u"a_rather_long_folder_name/"_qs.repeated(folders) + u"file.png"_qs;
-}
-
-bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/text/default_language.h"
+#include "file_bytes.h"
 #include "find_control.h"
 #include "gui/brx_main.h"
 #include "gui/brx_settings.h"
@@ -23,20 +24,10 @@
 using namespace zelq;
 using zelq::test::FindControl;
 using zelq::test::FindControls;
+using zelq::test::ReadFile;
+using zelq::test::WriteFile;
 
 namespace {
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The program started from an executable path inside a temporary folder, with the unpacker
 // beside it (start-up ends the program without one) and, when given, a configuration file.

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "core/merge/brx_files.h"
+#include "file_bytes.h"
 
 // Helpers the compare-and-merge tests share: small trees on disk and what a merge reported.
 namespace merge_fixtures {
@@ -19,18 +20,8 @@ namespace merge_fixtures {
 // Marks a folder that is empty on purpose; not part of a tree.
 inline const QString kKeepMarker = QStringLiteral(".gitkeep");
 
-inline bool WriteFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-inline QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using zelq::test::ReadFile;
+using zelq::test::WriteFile;
 
 // The same for a path in the file system's form, whose names may be any bytes.
 inline bool WriteFile(const std::filesystem::path &path, const QByteArray &content)

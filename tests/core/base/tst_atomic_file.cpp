@@ -5,6 +5,7 @@
 
 #include "core/base/atomic_file.h"
 #include "core/text/interface_texts.h"
+#include "file_bytes.h"
 #include "symbolic_link.h"
 
 #ifndef Q_OS_WIN
@@ -15,21 +16,10 @@
 #endif
 
 using namespace zelq;
+using zelq::test::ReadFile;
+using zelq::test::WriteFile;
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Every way of writing a file: the program's own, the user's through links, and in place.
 QList<Result<>> WrittenEveryWay(const QString &path, const QByteArray &bytes)
@@ -63,7 +53,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath(u"user.txt"_qs);
         const QString link = dir.filePath(u"gui.snapshot"_qs);
-        WriteFile(target, "the user's");
+        QVERIFY(WriteFile(target, "the user's"));
         PLANT_LINK(target, link);
 
         QVERIFY(WriteFileAtomically(link, "new").Ok());
@@ -112,7 +102,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"gui.cfg"_qs);
-        WriteFile(path, "old");
+        QVERIFY(WriteFile(path, "old"));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         for (const Result<> &written : WrittenEveryWay(path, "new")) {
             QVERIFY(!written.Ok());

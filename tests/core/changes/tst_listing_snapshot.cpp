@@ -5,25 +5,11 @@
 
 #include "core/changes/listing_snapshot.h"
 #include "core/tree/listing_loader.h"
+#include "file_bytes.h"
 
 using namespace zelq;
-
-namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-} // namespace
+using zelq::test::ReadFile;
+using zelq::test::WriteFile;
 
 class TestListingSnapshot : public QObject {
     Q_OBJECT
@@ -67,7 +53,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, output);
         const QString contents = File(u"contents"_qs);
-        WriteFile(contents, output);
+        QVERIFY(WriteFile(contents, output));
         QVERIFY(!TakeLongListing(contents));
         QVERIFY(!QFile::exists(contents));
         QVERIFY(!TakeLongListing(File(u"never written"_qs)));

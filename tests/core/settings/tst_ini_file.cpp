@@ -11,9 +11,12 @@
 
 #include "core/settings/ini_file.h"
 #include "core/text/code_page.h"
+#include "file_bytes.h"
 #include "unprivileged_access.h"
 
 using namespace zelq;
+using zelq::test::ReadFile;
+using zelq::test::WriteFile;
 
 namespace {
 
@@ -40,12 +43,6 @@ QByteArray Utf16BigEndian(const QString &text)
     return bytes;
 }
 
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The result of a save as one text: the error, or "saved".
 QString SaveResult(const IniFile &ini)
 {
@@ -54,12 +51,6 @@ QString SaveResult(const IniFile &ini)
 }
 
 QString Describe(std::optional<int> number) { return number ? QString::number(*number) : QStringLiteral("no number"); }
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

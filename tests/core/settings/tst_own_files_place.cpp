@@ -8,9 +8,12 @@
 #include <memory>
 
 #include "core/settings/own_files_place.h"
+#include "file_bytes.h"
 #include "unprivileged_access.h"
 
 using namespace zelq;
+using zelq::test::ReadFile;
+using zelq::test::WriteFile;
 
 namespace {
 
@@ -25,18 +28,6 @@ QStringList AllOf(const ProgramPaths &paths)
     return {paths.AppDir,           paths.FilesBase,     paths.UnpackerExe,    paths.ContentsFile,
             paths.ConfigFile,       paths.ListingScript, paths.UnpackListFile, paths.DefaultPackDir,
             paths.DefaultUnpackDir, paths.DefaultCompDir};
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
