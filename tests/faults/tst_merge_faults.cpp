@@ -100,11 +100,12 @@ QString FailureMessage(const QList<int> &errors, const QStringList &paths, const
 }
 
 // A message as far as it can be foretold: on Windows the system's texts are its own words, not
-// the C library's, so there only the paths each line names are compared.
+// the C library's, so there only the paths each line names are compared, whichever separators
+// they are written with.
 QString Comparable(const QString &message, const QString &out)
 {
 #ifdef Q_OS_WIN
-    QStringList lines = message.split(u'\n');
+    QStringList lines = Native(message).split(u'\n');
     for (QString &line : lines)
         line = line.mid(qMax(0, line.indexOf(Native(out))));
     return lines.join(u'\n');

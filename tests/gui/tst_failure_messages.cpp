@@ -3,7 +3,10 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <cerrno>
+
 #include "content_tree_fixture.h"
+#include "core/base/system_error_text.h"
 #include "core/tree/content_tree_model.h"
 #include "find_control.h"
 #include "gui/brx_detail.h"
@@ -74,7 +77,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitStatus");
         QTest::addColumn<QString>("message");  // %1 stands for the unpacker's path; empty for none
         QTest::addColumn<QStringList>("tree"); // empty: the old tree is kept
-        QTest::newRow("missing") << QByteArray() << Ending::Missing << 0 << u"No such file or directory %1"_qs
+        QTest::newRow("missing") << QByteArray() << Ending::Missing << 0 << SystemErrorText(ENOENT) + u" %1"_qs
                                  << QStringList();
 #ifndef Q_OS_WIN
         QTest::newRow("not executable") << QByteArray("new/x\n") << Ending::NotExecutable << 0

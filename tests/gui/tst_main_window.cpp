@@ -16,7 +16,10 @@
 
 #include <memory>
 
+#include <cerrno>
+
 #include "core/base/folder_ownership.h"
+#include "core/base/system_error_text.h"
 #include "core/base/worker_thread.h"
 #include "core/jobs/listing_script.h"
 #include "core/merge/background_removal.h"
@@ -126,7 +129,7 @@ private Q_SLOTS:
         QFile::remove(folder->Unpacker());
         window = std::make_unique<TF_Main>(folder->Executable());
         QVERIFY(!window->FormCreate());
-        QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + folder->Unpacker()});
+        QCOMPARE(prompts->messages, QStringList{SystemErrorText(ENOENT) + u' ' + folder->Unpacker()});
         QVERIFY(services->runs.isEmpty());
     }
 
@@ -302,7 +305,7 @@ private Q_SLOTS:
         UnpackDir = unpackDir;
         QTest::mouseClick(FindControl<QPushButton>(main, u"Btn_GetContents"_qs), Qt::LeftButton);
         QCOMPARE(prompts->messages.size(), 1);
-        QCOMPARE(prompts->messages[0], pathError ? sPathError : u"No such file or directory "_qs + PackDir);
+        QCOMPARE(prompts->messages[0], pathError ? sPathError : SystemErrorText(ENOENT) + u' ' + PackDir);
         QVERIFY(services->runs.isEmpty());
         QVERIFY(!Busy);
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
@@ -341,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(main.Paths().ListingScript));
 #endif
         // The stand-in wrote no listing file.
-        QCOMPARE(prompts->messages, QStringList{u"No such file or directory "_qs + main.Paths().ContentsFile});
+        QCOMPARE(prompts->messages, QStringList{SystemErrorText(ENOENT) + u' ' + main.Paths().ContentsFile});
         QVERIFY(!Busy);
     }
 

@@ -1,6 +1,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
+#include "core/base/system_error_text.h"
 #include "platform/desktop_file_manager.h"
 
 using namespace zelq;
@@ -15,9 +18,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString folder = dir.filePath(u"gone"_qs);
         DesktopFileManager fileManager;
-        QCOMPARE(fileManager.OpenFolder(folder).Error(), u"No such file or directory "_qs + folder);
+        QCOMPARE(fileManager.OpenFolder(folder).Error(), SystemErrorText(ENOENT) + u' ' + folder);
         const QString file = dir.filePath(u"gone.png"_qs);
-        QCOMPARE(fileManager.RevealFile(file).Error(), u"No such file or directory "_qs + file);
+        QCOMPARE(fileManager.RevealFile(file).Error(), SystemErrorText(ENOENT) + u' ' + file);
     }
 };
 

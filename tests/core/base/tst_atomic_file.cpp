@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/base/atomic_file.h"
+#include "core/base/system_error_text.h"
 #include "core/text/interface_texts.h"
 #include "file_bytes.h"
 #include "symbolic_link.h"
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         for (const Result<> &written : WrittenEveryWay(path, "new")) {
             QVERIFY(!written.Ok());
-            QCOMPARE(written.Error(), u"Permission denied "_qs + path);
+            QCOMPARE(written.Error(), SystemErrorText(EACCES) + u' ' + path);
         }
         QCOMPARE(ReadFile(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 1);

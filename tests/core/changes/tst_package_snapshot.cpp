@@ -365,18 +365,28 @@ private Q_SLOTS:
     void fileBesideTheExecutable()
     {
         const QString program = QStringLiteral("/opt/zelq/zelq-unpacker-gui");
-        const QString file = PackageSnapshot::FileBeside(program, QStringLiteral("/games/packs"));
+#ifdef Q_OS_WIN
+        // Windows ignores letter case in names.
+        const QString folder = u"C:\\games\\packs"_qs;
+        const QStringList sameFolder{u"C:/games/packs/"_qs, u"c:\\GAMES\\.\\Packs"_qs, u"C:\\games\\x\\..\\packs"_qs};
+        const QString otherFolder = u"C:\\games\\packs2"_qs;
+#else
+        const QString folder = u"/games/packs"_qs;
+        const QStringList sameFolder{u"/games/packs/"_qs, u"/games/./packs"_qs, u"/games/x/../packs"_qs};
+        const QString otherFolder = u"/games/packs2"_qs;
+#endif
+        const QString file = PackageSnapshot::FileBeside(program, folder);
         QVERIFY2(QRegularExpression(QStringLiteral("^/opt/zelq/zelq-unpacker-gui\\.[0-9a-f]{8}\\.snapshot$"))
                      .match(file)
                      .hasMatch(),
                  qPrintable(file));
-        for (const QString &same : {u"/games/packs/"_qs, u"/games/./packs"_qs, u"/games/x/../packs"_qs}) {
+        for (const QString &same : sameFolder) {
             QCOMPARE(PackageSnapshot::FileBeside(program, same), file);
-            QVERIFY(PackageSnapshot::SameFolder(same, QStringLiteral("/games/packs")));
+            QVERIFY(PackageSnapshot::SameFolder(same, folder));
         }
-        QVERIFY(PackageSnapshot::FileBeside(program, QStringLiteral("/games/packs2")) != file);
-        QVERIFY(!PackageSnapshot::SameFolder(QStringLiteral("/games/packs2"), QStringLiteral("/games/packs")));
-        QVERIFY(!PackageSnapshot::SameFolder(QString(), QStringLiteral("/games/packs")));
+        QVERIFY(PackageSnapshot::FileBeside(program, otherFolder) != file);
+        QVERIFY(!PackageSnapshot::SameFolder(otherFolder, folder));
+        QVERIFY(!PackageSnapshot::SameFolder(QString(), folder));
         QVERIFY(PackageSnapshot::FileBeside(QStringLiteral("C:\\Tools\\zelq-unpacker-gui.exe"), u"/games/packs"_qs)
                     .startsWith(QStringLiteral("C:\\Tools\\zelq-unpacker-gui.")));
         QCOMPARE(PackageSnapshot::SharedFileBeside(program), QStringLiteral("/opt/zelq/zelq-unpacker-gui.snapshot"));

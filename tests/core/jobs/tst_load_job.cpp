@@ -197,7 +197,7 @@ private Q_SLOTS:
             << QByteArray("[ERROR] no packages\r\n") << u"Exit status 1 zelqunpack"_qs << u"[ERROR] no packages"_qs
             << true;
         QTest::newRow("the run left no listing")
-            << QByteArray() << QString() << u"No such file or directory %1"_qs << true;
+            << QByteArray() << QString() << SystemErrorText(ENOENT) + u" %1"_qs << true;
     }
 
     void failuresKeepTheTree()
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(scene.Run(), LoadEnd::TreeKept);
 
         QCOMPARE(scene.window.log.value(scene.window.log.size() - 2),
-                 u"message: No such file or directory "_qs + scene.inputs.unpackerExe);
+                 u"message: "_qs + SystemErrorText(ENOENT) + u' ' + scene.inputs.unpackerExe);
         QCOMPARE(PreOrderPaths(scene.model.Tree()), kOldTree);
     }
 #endif
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTest::newRow("cyrillic packages folder") << u"%1/Игры"_qs << QString() << QString();
         QTest::newRow("cyrillic output folder, though the listing does not use it")
             << QString() << u"%1/вывод"_qs << QString();
-        QTest::newRow("missing packages folder") << u"%1/gone"_qs << QString() << u"No such file or directory %1"_qs;
+        QTest::newRow("missing packages folder") << u"%1/gone"_qs << QString() << SystemErrorText(ENOENT) + u" %1"_qs;
     }
 
     void pathsAreCheckedFirst()

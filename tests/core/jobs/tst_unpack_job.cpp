@@ -2,6 +2,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
+#include "core/base/system_error_text.h"
 #include "core/base/worker_thread.h"
 #include "core/jobs/run_output.h"
 #include "core/jobs/unpack_job.h"
@@ -234,9 +237,9 @@ private Q_SLOTS:
         QTest::newRow("cyrillic packages folder") << u"%1/Игры"_qs << QString() << false << u"path error"_qs;
         QTest::newRow("cyrillic output folder") << QString() << u"%1/вывод"_qs << false << u"path error"_qs;
         QTest::newRow("missing packages folder")
-            << u"%1/gone"_qs << QString() << false << u"No such file or directory %1"_qs;
+            << u"%1/gone"_qs << QString() << false << SystemErrorText(ENOENT) + u" %1"_qs;
         QTest::newRow("no room for the temporary folder")
-            << QString() << u"%1/a file/out"_qs << true << u"Not a directory %2"_qs;
+            << QString() << u"%1/a file/out"_qs << true << SystemErrorText(ENOTDIR) + u" %2"_qs;
     }
 
     void stopsBeforeAnyRun()

@@ -233,6 +233,9 @@ private Q_SLOTS:
         QFETCH(bool, emptyDestination);
         QTemporaryDir root;
         MergeScene scene(root.path(), Mode::Normal, false);
+        // Its lock file is held open, and Windows removes no open file.
+        if (std::optional<FolderLock> lock = TakeOutputFolderLock(NativePath(scene.request.sourceRoot)))
+            lock->Release();
         QVERIFY(QDir(scene.request.sourceRoot).removeRecursively());
         // An empty root must not stand for the current folder.
         QVERIFY(WriteFile(root.filePath(QStringLiteral("here.txt")), "here"));

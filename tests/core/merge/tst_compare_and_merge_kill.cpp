@@ -200,7 +200,8 @@ class TestCompareAndMergeKill : public QObject {
     static bool StartChild(QProcess &child, const Scene &scene)
     {
         child.start(QCoreApplication::applicationFilePath(), scene.ChildArguments());
-        return child.waitForStarted() && child.waitForReadyRead(10000);
+        // A program's start under Wine on a busy machine can take many seconds.
+        return child.waitForStarted() && child.waitForReadyRead(60000);
     }
 
 private Q_SLOTS:

@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include "content_tree_fixture.h"
+#include "core/base/system_error_text.h"
 #include "core/text/code_page.h"
 #include "core/text/collation.h"
 #include "core/text/interface_texts.h"
@@ -368,7 +371,7 @@ private Q_SLOTS:
         RecordingProgress observer;
 
         const Result<TreeLoad> missing = LoadContentTree(dir.filePath(u"none.txt"_qs), model, observer);
-        QCOMPARE(Described(missing), u"failed: No such file or directory "_qs + dir.filePath(u"none.txt"_qs));
+        QCOMPARE(Described(missing), u"failed: "_qs + SystemErrorText(ENOENT) + u' ' + dir.filePath(u"none.txt"_qs));
 
         // A directory in the listing's place exists but cannot be read as a file; it stays.
         const QString folder = dir.filePath(u"folder"_qs);
