@@ -312,7 +312,7 @@ private Q_SLOTS:
         QVERIFY2(centred(), qPrintable(where()));
     }
 
-    // A name wider than the tree: a double-click opens each folder, the horizontal scroll bar
+    // A name wider than the tree: the keyboard opens each folder, the horizontal scroll bar
     // appears, the pointer resting on the cut name shows it whole in its hint, and clicks on the
     // scroll bar bring the name's end into view.
     void treeScrollsToTheEndOfALongNameAndHintsIt()
@@ -326,9 +326,11 @@ private Q_SLOTS:
              folder = folder.model()->index(0, 0, folder)) {
             if (!tree->model()->hasChildren(folder))
                 break;
-            const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(folder).center());
-            Desktop::Input(Desktop::At(at)
-                           + QStringList{u"click"_qs, u"--repeat"_qs, u"2"_qs, u"--delay"_qs, u"80"_qs, u"1"_qs});
+            // A click makes it current and the Right key opens it: a double-click on a busy
+            // machine may arrive as two single clicks.
+            Desktop::Click(tree->viewport()->mapToGlobal(tree->visualRect(folder).center()));
+            QTRY_COMPARE(tree->currentIndex(), folder);
+            Desktop::Keys(u"Right"_qs);
             QTRY_VERIFY(tree->isExpanded(folder));
         }
         const QModelIndex name = tree->Model()->IndexOf(FindNode(longName));
