@@ -109,6 +109,16 @@ QString NotKeptChanges(qsizetype lineNumber, const QString &file)
 
 QString StoppedText(const QString &file) { return QStringLiteral("Reading %1 was stopped.").arg(file); }
 
+// Takes a listing line of `file` into `entries`; the problem with it, or an empty text.
+QString TakeEntry(QStringView line, qsizetype lineNumber, const QString &file, std::vector<SnapshotEntry> &entries)
+{
+    std::optional<SnapshotEntry> entry = ParseLine(line);
+    if (!entry)
+        return NotLongForm(lineNumber, file);
+    entries.push_back(std::move(*entry));
+    return {};
+}
+
 // The long listing's lines, which are also a snapshot of the first form.
 Result<PackageSnapshot> ParseLongListing(QStringView text, const QString &file, const std::function<bool()> &keepGoing)
 {
@@ -118,11 +128,7 @@ Result<PackageSnapshot> ParseLongListing(QStringView text, const QString &file, 
         TakeLines(text, keepGoing, StoppedText(file), lines, [&](qsizetype lineNumber, QStringView line) -> QString {
             if (lineNumber == 1 && line.contains(QStringLiteral("[ERROR]")))
                 return line.toString();
-            std::optional<SnapshotEntry> entry = ParseLine(line);
-            if (!entry)
-                return NotLongForm(lineNumber, file);
-            entries.push_back(std::move(*entry));
-            return {};
+            return TakeEntry(line, lineNumber, file, entries);
         });
     if (!problem.isEmpty())
         return Fail(problem);
@@ -229,11 +235,7 @@ Result<PackageSnapshot> ParseChecked(QStringView text, quint64 linesBefore, cons
                 kept.difference.files.push_back(std::move(*change));
                 return {};
             }
-            std::optional<SnapshotEntry> entry = ParseLine(line);
-            if (!entry)
-                return NotLongForm(lineNumber, file);
-            entries.push_back(std::move(*entry));
-            return {};
+            return TakeEntry(line, lineNumber, file, entries);
         });
     if (!problem.isEmpty())
         return Fail(problem);
